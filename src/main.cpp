@@ -1,0 +1,2 @@
+// Placeholder entry until the game flow lands.
+int main() { return 0; }
