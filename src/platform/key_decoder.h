@@ -1,0 +1,49 @@
+#pragma once
+// Turns the bytes a terminal sends into the key codes of the PC keyboard queue: cursor and
+// function keys become 0 plus their scan code, typed characters their CP437 code. Pure: fed
+// bytes and the time they arrived, it never reads or sleeps itself.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace bravik::platform {
+
+// One keystroke as the BIOS queues it. `code` 0 means an extended key: a read gives 0 and the
+// next read gives `scan`.
+struct KeyStroke {
+  std::uint8_t code = 0;
+  std::uint8_t scan = 0;
+  bool operator==(const KeyStroke&) const = default;
+};
+
+struct DecodedInput {
+  std::vector<KeyStroke> keys;
+  bool interrupt = false;  // Ctrl-C: the program is to end at once
+};
+
+// The CP437 byte of a character typed at the terminal, or -1 when CP437 has no form for it.
+int typedCp437(char32_t codePoint);
+
+class KeyDecoder {
+ public:
+  // How long a lone Esc (or an unfinished UTF-8 character) waits for the rest of a sequence.
+  static constexpr std::uint64_t escapeTimeoutMs = 40;
+
+  // Decodes the bytes read at `nowMs` (any steady millisecond count) as far as they go; an
+  // unfinished tail is kept for the next call.
+  void feed(std::span<const std::uint8_t> bytes, std::uint64_t nowMs, DecodedInput& out);
+  // Settles a tail that has waited for the timeout: a lone Esc becomes the Esc key.
+  void expire(std::uint64_t nowMs, DecodedInput& out);
+  // When expire() must next be called, or nothing when no tail is waiting.
+  std::optional<std::uint64_t> deadline() const;
+
+ private:
+  void decode(std::uint64_t nowMs, bool force, DecodedInput& out);
+
+  std::vector<std::uint8_t> pending_;
+  std::uint64_t pendingSince_ = 0;
+  bool waiting_ = false;
+};
+
+}  // namespace bravik::platform
