@@ -44,6 +44,9 @@ class Console {
 
  private:
   void writeByte(std::uint8_t byte);
+  // Column 1 of the next row, scrolling the screen up past row 25 (0-based in and out).
+  void newLine(int& column, int& row);
+  void stepBack();
 
   VideoState& video_;
   Keyboard& keyboard_;

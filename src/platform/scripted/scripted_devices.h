@@ -1,0 +1,143 @@
+#pragma once
+// The scripted machine's other services. Each call the game makes is appended to one ordered
+// event log of short strings ("read bravik.cfg", "execute ANSI.COM /U", "timer divisor 23863",
+// ...), so a scenario test can check what happened and in which order.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/opl2.h"
+#include "platform/programs.h"
+#include "platform/random.h"
+#include "platform/serial.h"
+#include "platform/timer.h"
+
+namespace bravik::platform {
+
+using EventLog = std::vector<std::string>;
+
+// Events: "randomize", "random <bound> -> <value>".
+class ScriptedRandom : public Random {
+ public:
+  explicit ScriptedRandom(EventLog& log) : log_(log) {}
+  ScriptedRandom& draws(std::initializer_list<std::uint32_t> values);
+  void randomize() override { log_.push_back("randomize"); }
+  // The next scripted value, which must be below the bound (ScriptError otherwise); bound 0
+  // gives 0 and takes no value. ScriptExhausted when none is left.
+  std::uint32_t below(std::uint32_t bound) override;
+  std::size_t pending() const { return draws_.size(); }
+
+ private:
+  EventLog& log_;
+  std::deque<std::uint32_t> draws_;
+};
+
+// A fresh folder under the system's temporary directory, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// DosFiles over a temporary folder. Events: "read <name>", "read+write <name>",
+// "replace <name>", each followed by ": error N" when it failed.
+class ScriptedFiles : public Files {
+ public:
+  explicit ScriptedFiles(EventLog& log) : log_(log), files_(folder_.path()) {}
+  FileRead read(std::string_view name, OpenMode mode,
+                std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
+  int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
+
+  // Test set-up and checks; not logged. Names are host names inside the folder.
+  void put(const std::string& name, std::span<const std::uint8_t> bytes);
+  void put(const std::string& name, std::string_view bytes);
+  std::optional<std::vector<std::uint8_t>> get(const std::string& name) const;
+  void makeReadOnly(const std::string& name);
+  // From now on every read or replace of exactly this name fails with the DOS error.
+  void fail(const std::string& name, int dosError) { failures_[name] = dosError; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  EventLog& log_;
+  TemporaryFolder folder_;
+  DosFiles files_;
+  std::map<std::string, int, std::less<>> failures_;
+};
+
+// Events: "ansi check", "execute <program> <tail>" (no blank when the tail is empty).
+class ScriptedPrograms : public Programs {
+ public:
+  explicit ScriptedPrograms(EventLog& log) : log_(log) {}
+  std::uint8_t ansiAnswer = 0xFF;  // FFh: a driver is installed
+  int executeResult = 0;
+  // Runs after the execution is logged, e.g. to install the driver; its result is returned.
+  std::function<int(std::string_view program, std::string_view tail)> onExecute;
+
+  std::uint8_t ansiInstallationCheck() override;
+  int execute(std::string_view program, std::string_view commandTail) override;
+
+ private:
+  EventLog& log_;
+};
+
+// No FOSSIL driver: every function returns 0. Events: "serial status P", "serial init P",
+// "serial send C P".
+class ScriptedSerial : public Serial {
+ public:
+  explicit ScriptedSerial(EventLog& log) : log_(log) {}
+  std::uint16_t status(std::uint16_t portIndex) override;
+  std::uint16_t initialise(std::uint16_t portIndex) override;
+  std::uint16_t transmit(std::uint8_t character, std::uint16_t portIndex) override;
+
+ private:
+  EventLog& log_;
+};
+
+// Events: "timer divisor N", "timer handler set", "timer handler removed".
+class ScriptedTimer : public Timer {
+ public:
+  explicit ScriptedTimer(EventLog& log) : log_(log) {}
+  void setDivisor(std::uint16_t divisor) override;
+  TickHandler* setHandler(TickHandler* handler) override;
+  void lock() override { ++lockDepth_; }
+  void unlock() override;  // ScriptError when not locked
+
+  // Runs the installed handler n times (none while locked or with no handler); returns how
+  // many ticks ran.
+  int fireTicks(int n);
+  TickHandler* handler() const { return handler_; }
+  std::uint16_t divisor() const { return divisor_; }
+  bool locked() const { return lockDepth_ > 0; }
+
+ private:
+  EventLog& log_;
+  TickHandler* handler_ = nullptr;
+  std::uint16_t divisor_ = 0;
+  int lockDepth_ = 0;
+};
+
+// Register writes kept in order (not in the event log: songs make thousands).
+class ScriptedOpl2 : public Opl2 {
+ public:
+  std::uint8_t statusValue = 0x00;  // a card that passes the presence test; FFh: absent
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
+
+  void write(std::uint8_t reg, std::uint8_t value) override { writes.emplace_back(reg, value); }
+  std::uint8_t status() override { return statusValue; }
+};
+
+}  // namespace bravik::platform

@@ -1,0 +1,12 @@
+#pragma once
+// UTF-8 for the scripted machine's screen text and typed keys.
+#include <string>
+#include <string_view>
+
+namespace bravik::platform {
+
+// Code points of well-formed UTF-8; a malformed byte gives U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace bravik::platform

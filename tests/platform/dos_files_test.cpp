@@ -1,0 +1,151 @@
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/exit.h"
+#include "platform/scripted/scripted_devices.h"
+
+namespace bravik::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void put(const fs::path& name, std::string_view contents) {
+    fs::create_directories((folder.path() / name).parent_path());
+    std::ofstream(folder.path() / name, std::ios::binary) << contents;
+  }
+  std::string contentsOf(const fs::path& name) {
+    std::ifstream in(folder.path() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void makeReadOnly(const fs::path& name) {
+    fs::permissions(folder.path() / name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+
+  TemporaryFolder folder;
+  DosFiles files{folder.path()};
+};
+
+TEST_F(DosFilesTest, ReadsTheWholeFileOrItsStart) {
+  put("bravik.cfg", "0123456789");
+  const FileRead all = files.read("bravik.cfg", OpenMode::read);
+  EXPECT_TRUE(all.opened);
+  EXPECT_EQ(all.error, 0);
+  EXPECT_EQ(all.length, 10u);
+  EXPECT_EQ(all.bytes, bytesOf("0123456789"));
+  const FileRead start = files.read("bravik.cfg", OpenMode::readWrite, 4);
+  EXPECT_EQ(start.length, 10u);
+  EXPECT_EQ(start.bytes, bytesOf("0123"));
+}
+
+TEST_F(DosFilesTest, NamesAreFoundAsDosFindsThem) {
+  put("HighScore.Lst", "exact");
+  put("highscore.lst", "other case");
+  put("Ansi.dat", "archive");
+  put("Music/Dizzy2.AMD", "song");
+  put("Music/Sub/Deep.Amd", "deep");
+  struct Case {
+    const char* name;
+    const char* contents;
+  };
+  for (const Case c : {Case{"HighScore.Lst", "exact"}, Case{"highscore.lst", "other case"},
+                       Case{"HIGHSCORE.LST", "exact"},  // several matches: the first by name order
+                       Case{"ANSI.DAT", "archive"}, Case{"music\\dizzy2.amd", "song"},
+                       Case{"MUSIC/DIZZY2.AMD", "song"}, Case{".\\music\\.\\SUB\\deep.amd", "deep"}}) {
+    const FileRead read = files.read(c.name, OpenMode::read);
+    EXPECT_EQ(read.error, 0) << c.name;
+    EXPECT_EQ(read.bytes, bytesOf(c.contents)) << c.name;
+  }
+}
+
+TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
+  put("plain.txt", "x");
+  fs::create_directory(folder.path() / "folder");
+  struct Case {
+    const char* name;
+    int error;
+  };
+  for (const Case c : {Case{"missing.amd", dosError::fileNotFound}, Case{"", dosError::fileNotFound},
+                       Case{"nowhere\\song.amd", dosError::pathNotFound},
+                       Case{"plain.txt\\song.amd", dosError::pathNotFound},
+                       Case{"folder", dosError::accessDenied},
+                       // safe form: nothing outside the folder can be reached
+                       Case{"..\\plain.txt", dosError::pathNotFound},
+                       Case{"folder/../plain.txt", dosError::pathNotFound},
+                       Case{"/etc/passwd", dosError::pathNotFound}, Case{"C:\\CONFIG.SYS", dosError::pathNotFound},
+                       Case{"bad\x01name", dosError::pathNotFound}}) {
+    const FileRead read = files.read(c.name, OpenMode::read);
+    EXPECT_FALSE(read.opened) << c.name;
+    EXPECT_EQ(read.error, c.error) << c.name;
+  }
+}
+
+TEST_F(DosFilesTest, ReadWriteOnAReadOnlyFileIsDenied) {
+  put("bravik.cfg", "settings");
+  makeReadOnly("bravik.cfg");
+  const FileRead rw = files.read("bravik.cfg", OpenMode::readWrite);
+  EXPECT_FALSE(rw.opened);
+  EXPECT_EQ(rw.error, dosError::accessDenied);
+  EXPECT_EQ(files.read("BRAVIK.CFG", OpenMode::read).bytes, bytesOf("settings"));
+}
+
+TEST_F(DosFilesTest, ReplaceCreatesOrReplacesUnderTheNameFound) {
+  EXPECT_EQ(files.replace("HighScore.Lst", bytesOf("first")), 0);
+  EXPECT_EQ(contentsOf("HighScore.Lst"), "first");
+  EXPECT_EQ(files.replace("HIGHSCORE.LST", bytesOf("second")), 0);
+  EXPECT_EQ(contentsOf("HighScore.Lst"), "second");
+  EXPECT_FALSE(fs::exists(folder.path() / "HIGHSCORE.LST"));
+  EXPECT_EQ(files.replace("empty", {}), 0);
+  EXPECT_EQ(contentsOf("empty"), "");
+  // Nothing but the files themselves is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(DosFilesTest, ReplaceFailuresKeepThePreviousFile) {
+  put("locked.lst", "old");
+  makeReadOnly("locked.lst");
+  EXPECT_EQ(files.replace("locked.lst", bytesOf("new")), dosError::accessDenied);
+  EXPECT_EQ(contentsOf("locked.lst"), "old");
+  EXPECT_EQ(files.replace("none\\x.lst", bytesOf("new")), dosError::pathNotFound);
+  EXPECT_EQ(files.replace("..\\x.lst", bytesOf("new")), dosError::pathNotFound);
+  fs::create_directory(folder.path() / "dir");
+  EXPECT_EQ(files.replace("DIR", bytesOf("new")), dosError::accessDenied);
+}
+
+TEST_F(DosFilesTest, AWriteThatFailsHalfwayKeepsThePreviousFile) {
+  put("HighScore.Lst", "the old list");
+  // A file size limit makes the write fail part of the way, as a full disk would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int error = files.replace("HighScore.Lst", std::vector<std::uint8_t>(1000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(error, dosError::writeFailed);
+  EXPECT_EQ(contentsOf("HighScore.Lst"), "the old list");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(DosFilesTest, ReplaceKeepsTheFilePermissions) {
+  put("HighScore.Lst", "old");
+  fs::permissions(folder.path() / "HighScore.Lst", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("new")), 0);
+  EXPECT_EQ(fs::status(folder.path() / "HighScore.Lst").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace bravik::platform
