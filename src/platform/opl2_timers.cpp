@@ -1,0 +1,64 @@
+#include "platform/opl2_timers.h"
+
+namespace bravik::platform {
+
+bool Opl2Timers::Timer::tick() {
+  if (!running) return false;
+  if (counter != 0xFF) {
+    ++counter;
+    return false;
+  }
+  counter = preset;
+  if (!masked) flag = true;
+  return true;
+}
+
+void Opl2Timers::write(std::uint8_t reg, std::uint8_t value) {
+  switch (reg) {
+    case 0x02: timer1_.preset = value; break;
+    case 0x03: timer2_.preset = value; break;
+    case 0x04: control(value); break;
+    default: break;
+  }
+}
+
+// Register 04h:
+//   bit  7    6     5     4..2   1    0
+//      +----+-----+-----+------+----+----+
+//      |RST |MASK1|MASK2|  -   |ST2 |ST1 |
+//      +----+-----+-----+------+----+----+
+// RST clears the flags and ignores the rest of the byte. A mask bit written 1 also clears
+// that timer's flag. ST 0 -> 1 loads the counter from the preset.
+void Opl2Timers::control(std::uint8_t value) {
+  if ((value & 0x80) != 0) {
+    timer1_.flag = false;
+    timer2_.flag = false;
+    return;
+  }
+  const auto apply = [](Timer& t, bool mask, bool start) {
+    t.masked = mask;
+    if (mask) t.flag = false;
+    if (start && !t.running) t.counter = t.preset;
+    t.running = start;
+  };
+  apply(timer1_, (value & 0x40) != 0, (value & 0x01) != 0);
+  apply(timer2_, (value & 0x20) != 0, (value & 0x02) != 0);
+}
+
+bool Opl2Timers::advance() {
+  divider_ = (divider_ + 1) & 15;
+  bool overflow1 = false;
+  if ((divider_ & 3) == 0) overflow1 = timer1_.tick();
+  if (divider_ == 0) timer2_.tick();
+  return overflow1;
+}
+
+std::uint8_t Opl2Timers::status() const {
+  std::uint8_t s = 0x06;
+  if (timer1_.flag) s |= 0x40;
+  if (timer2_.flag) s |= 0x20;
+  if (timer1_.flag || timer2_.flag) s |= 0x80;
+  return s;
+}
+
+}  // namespace bravik::platform

@@ -1,0 +1,126 @@
+// The timers and the status register as presence tests use them, at the chip and through the
+// emulated card that the game talks to.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/opl2_chip.h"
+#include "platform/opl2_emulator.h"
+
+namespace bravik::platform {
+namespace {
+
+void render(Opl2Chip& chip, std::size_t samples) {
+  std::vector<std::int16_t> out(samples);
+  chip.generate(out);
+}
+
+// Samples until the status shows `bit`, after starting with the given 04h value.
+int samplesUntilFlag(std::uint8_t presetReg, std::uint8_t preset, std::uint8_t control,
+                     std::uint8_t bit) {
+  Opl2Chip chip;
+  chip.writeRegister(presetReg, preset);
+  chip.writeRegister(0x04, control);
+  for (int n = 1; n <= 100000; ++n) {
+    render(chip, 1);
+    if ((chip.readStatus() & bit) != 0) return n;
+  }
+  return -1;
+}
+
+TEST(Opl2Timers, ClassicDetectionSequenceOnTheChip) {
+  Opl2Chip chip;
+  chip.writeRegister(0x04, 0x60);
+  chip.writeRegister(0x04, 0x80);
+  const std::uint8_t before = chip.readStatus();
+  EXPECT_EQ(before, 0x06);  // a YM3812's constant low bits
+  EXPECT_EQ(before & 0xE0, 0x00);
+  chip.writeRegister(0x02, 0xFF);
+  chip.writeRegister(0x04, 0x21);
+  render(chip, 4);  // 80 us
+  const std::uint8_t after = chip.readStatus();
+  EXPECT_EQ(after, 0xC6);
+  EXPECT_EQ(after & 0xE0, 0xC0);
+  chip.writeRegister(0x04, 0x60);
+  chip.writeRegister(0x04, 0x80);
+  EXPECT_EQ(chip.readStatus(), 0x06);
+}
+
+TEST(Opl2Timers, OverflowPeriods) {
+  // Preset FFh overflows on the first tick: timer 1 ticks every 4 samples, timer 2 every 16.
+  EXPECT_LE(samplesUntilFlag(0x02, 0xFF, 0x21, 0x40), 4);
+  EXPECT_LE(samplesUntilFlag(0x03, 0xFF, 0x42, 0x20), 16);
+  // Preset 00h: 256 ticks, i.e. 1024 and 4096 samples from a start on a tick boundary.
+  EXPECT_EQ(samplesUntilFlag(0x02, 0x00, 0x21, 0x40), 1024);
+  EXPECT_EQ(samplesUntilFlag(0x03, 0x00, 0x42, 0x20), 4096);
+  EXPECT_EQ(samplesUntilFlag(0x02, 0xF0, 0x21, 0x40), 64);
+}
+
+TEST(Opl2Timers, TimerReloadsAndKeepsRunning) {
+  Opl2Chip chip;
+  chip.writeRegister(0x02, 0xFE);  // two ticks = 8 samples per overflow
+  chip.writeRegister(0x04, 0x21);
+  int overflows = 0;
+  for (int n = 0; n < 80; ++n) {
+    render(chip, 1);
+    if ((chip.readStatus() & 0x40) != 0) {
+      ++overflows;
+      chip.writeRegister(0x04, 0x80);
+    }
+  }
+  EXPECT_EQ(overflows, 10);
+}
+
+TEST(Opl2Timers, MaskedTimerSetsNoFlagAndStoppedTimerKeepsItsFlag) {
+  Opl2Chip chip;
+  chip.writeRegister(0x02, 0xFF);
+  chip.writeRegister(0x04, 0x41);  // running but masked
+  render(chip, 64);
+  EXPECT_EQ(chip.readStatus(), 0x06);
+  chip.writeRegister(0x04, 0x01);  // unmasked
+  render(chip, 4);
+  EXPECT_EQ(chip.readStatus(), 0xC6);
+  chip.writeRegister(0x04, 0x00);  // stopped: the flag stays
+  render(chip, 64);
+  EXPECT_EQ(chip.readStatus(), 0xC6);
+  chip.writeRegister(0x04, 0x40);  // writing the mask clears the flag
+  EXPECT_EQ(chip.readStatus(), 0x06);
+}
+
+TEST(Opl2Timers, EmulatedCardPassesTheClassicTestWaitingByStatusReads) {
+  Opl2Emulator card;
+  card.write(0x04, 0x60);
+  card.write(0x04, 0x80);
+  const std::uint8_t first = card.status();
+  card.write(0x02, 0xFF);
+  card.write(0x04, 0x21);
+  for (int i = 0; i < 100; ++i) card.status();  // about 100 us
+  const std::uint8_t second = card.status();
+  card.write(0x04, 0x60);
+  card.write(0x04, 0x80);
+  EXPECT_EQ(first & 0xE0, 0x00);
+  EXPECT_EQ(second & 0xE0, 0xC0);
+  EXPECT_EQ(card.status() & 0xE0, 0x00);
+}
+
+TEST(Opl2Timers, EmulatedCardPassesTheQuickTest) {
+  // Timer 1 preset written, nothing started: bit 6 must read clear at once.
+  Opl2Emulator card;
+  card.write(0x02, 0x01);
+  EXPECT_EQ(card.status() & 0x40, 0);
+}
+
+TEST(Opl2Timers, CsmKeysEveryChannelOnAtTimer1Overflow) {
+  Opl2Chip chip;
+  chip.writeRegister(0x63, 0xF0);  // channel 0 carrier: instant attack
+  chip.writeRegister(0x08, 0x80);
+  chip.writeRegister(0x02, 0xFF);
+  chip.writeRegister(0x04, 0x01);
+  render(chip, 8);
+  // The key pulse restarted the envelope even though KON was never written.
+  EXPECT_EQ(chip.envelope(3), 0);
+}
+
+}  // namespace
+}  // namespace bravik::platform
