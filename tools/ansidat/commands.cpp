@@ -1,0 +1,204 @@
+#include "commands.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "platform/ansi_driver.h"
+#include "screen/screen_archive.h"
+#include "screen_text.h"
+
+namespace bravik::tools::ansidat {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void error(const std::string& message) { std::fprintf(stderr, "ansidat: %s\n", message.c_str()); }
+
+std::optional<Bytes> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error("cannot open " + path);
+    return std::nullopt;
+  }
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error("cannot read " + path);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) error("cannot write " + path);
+  return static_cast<bool>(out);
+}
+
+// A stored name made readable: bytes outside printable ASCII as \xNN.
+std::string printable(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+// The first record whose 8-character name matches, as the game looks it up.
+std::optional<screen::ArchiveRecord> findRecord(const Bytes& archive, const std::string& name) {
+  const std::string wanted = screen::comparisonName(name);
+  for (const screen::ArchiveRecord& record : screen::listArchive(archive).records)
+    if (screen::comparisonName(record.storedName) == wanted) return record;
+  return std::nullopt;
+}
+
+// The screen a record leaves, drawn by the project's own driver from the driver's start state.
+std::optional<platform::VideoState> render(const Arguments& args) {
+  if (args.size() < 2) {
+    error("give the archive and the record name");
+    return std::nullopt;
+  }
+  const auto archive = readFile(args[0]);
+  if (!archive) return std::nullopt;
+  const auto record = findRecord(*archive, args[1]);
+  if (!record) {
+    error("no record named '" + args[1] + "' in " + args[0]);
+    return std::nullopt;
+  }
+  platform::VideoState video;
+  platform::AnsiDriver driver(video);
+  for (std::uint8_t byte : record->data) driver.write(byte);
+  return video;
+}
+
+void waitForKey() {
+  if (!isatty(STDIN_FILENO)) return;
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char c = 0;
+  (void)!read(STDIN_FILENO, &c, 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace
+
+int pack(const Arguments& args) {
+  if (args.size() < 2) {
+    error("usage: ansidat pack OUT.dat NAME=FILE.ans ...");
+    return 2;
+  }
+  Bytes archive;
+  std::map<std::string, std::string> seen;  // comparison name -> first stored name
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& spec = args[i];
+    const std::size_t equals = spec.find('=');
+    if (equals == std::string::npos) {
+      error("'" + spec + "' is not NAME=FILE");
+      return 2;
+    }
+    const std::string name = spec.substr(0, equals);
+    const std::string path = spec.substr(equals + 1);
+    const auto data = readFile(path);
+    if (!data) return 1;
+    const screen::AppendResult result = screen::appendRecord(archive, name, *data);
+    if (!result.error.empty()) {
+      error(path + ": " + result.error);
+      return 1;
+    }
+    if (result.padded)
+      std::fprintf(stderr,
+                   "ansidat: %s: %zu bytes cannot be written as a length (1000 or more ending "
+                   "in 0); one ^Z byte added, which shows nothing\n",
+                   path.c_str(), data->size());
+    const auto [it, fresh] = seen.emplace(screen::comparisonName(name), name);
+    if (!fresh)
+      std::fprintf(stderr, "ansidat: warning: '%s' compares equal to '%s' packed before it; "
+                           "only the first is ever shown\n",
+                   printable(name).c_str(), printable(it->second).c_str());
+  }
+  return writeFile(args[0], archive) ? 0 : 1;
+}
+
+int list(const Arguments& args) {
+  if (args.size() != 1) {
+    error("usage: ansidat list FILE");
+    return 2;
+  }
+  const auto archive = readFile(args[0]);
+  if (!archive) return 1;
+  const screen::ArchiveListing listing = screen::listArchive(*archive);
+  std::printf("%-12s %6s %8s\n", "name", "length", "offset");
+  std::map<std::string, std::size_t> first;
+  for (const screen::ArchiveRecord& record : listing.records) {
+    std::printf("%-12s %6u %8zu\n", printable(record.storedName).c_str(), record.length,
+                record.offset);
+    const auto [it, fresh] = first.emplace(screen::comparisonName(record.storedName), record.offset);
+    if (!fresh)
+      std::fprintf(stderr, "ansidat: warning: the record at %zu has the name of the record at "
+                           "%zu; only the first is ever shown\n",
+                   record.offset, it->second);
+  }
+  if (listing.damagedTail)
+    std::fprintf(stderr, "ansidat: warning: damaged tail at offset %zu: the file ends inside a "
+                         "record (%zu bytes after it)\n",
+                 listing.tailOffset, archive->size() - listing.tailOffset);
+  return 0;
+}
+
+int extract(const Arguments& args) {
+  if (args.size() != 2) {
+    error("usage: ansidat extract FILE NAME");
+    return 2;
+  }
+  const auto archive = readFile(args[0]);
+  if (!archive) return 1;
+  const auto record = findRecord(*archive, args[1]);
+  if (!record) {
+    error("no record named '" + args[1] + "' in " + args[0]);
+    return 1;
+  }
+  std::fwrite(record->data.data(), 1, record->data.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int dump(const Arguments& args) {
+  const auto video = render(args);
+  if (!video) return 1;
+  if (args.size() > 2 && args[2] == "--text") {
+    std::fputs(screenAsText(*video, true).c_str(), stdout);
+  } else {
+    std::fwrite(video->text.data(), 1, video->text.size(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int show(const Arguments& args) {
+  const auto video = render(args);
+  if (!video) return 1;
+  // Drawn as UTF-8 with SGR colours at the top of the terminal.
+  std::fputs("\x1b[H\x1b[2J", stdout);
+  std::fputs(screenAsText(*video, true).c_str(), stdout);
+  std::fflush(stdout);
+  waitForKey();
+  return 0;
+}
+
+}  // namespace bravik::tools::ansidat
