@@ -18,6 +18,9 @@ class SilentSound final : public SoundDevice {
   void unlock() override { mutex_.unlock(); }
   void write(std::uint8_t, std::uint8_t) override {}
   std::uint8_t status() override { return 0xFF; }
+  bool audible() override { return false; }
+  std::uint32_t outputRate() override { return 0; }
+  void inspect(const std::function<void(const SoundClock&)>&) override {}
 
  private:
   TickHandler* handler_ = nullptr;
@@ -26,6 +29,16 @@ class SilentSound final : public SoundDevice {
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> openSoundDevice() { return std::make_unique<SilentSound>(); }
+// The SDL device, or nullptr when this build has no SDL (sound_sdl.cpp).
+std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions& options);
+
+std::unique_ptr<SoundDevice> silentSoundDevice() { return std::make_unique<SilentSound>(); }
+
+std::unique_ptr<SoundDevice> openSoundDevice() { return openSoundDevice(SoundOptions{}); }
+
+std::unique_ptr<SoundDevice> openSoundDevice(const SoundOptions& options) {
+  if (auto device = openSdlSound(options)) return device;
+  return silentSoundDevice();
+}
 
 }  // namespace bravik::platform
