@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/exit.h"
 
 namespace bravik::platform {
@@ -111,6 +113,25 @@ TEST(ScriptedMachine, RecordsEveryServiceInOneLog) {
                                  "serial init 0", "replace HighScore.Lst: error 101", "execute ANSI.COM /U"}));
   EXPECT_LT(pc.indexOf("timer handler set"), pc.indexOf("timer handler removed"));
   EXPECT_EQ(pc.indexOf("execute ANSI.COM /U", 2), 9);
+}
+
+TEST(ScriptedMachine, FilesLiveInAFolderOfTheirOwn) {
+  std::filesystem::path folder;
+  {
+    ScriptedMachine pc;
+    folder = pc.files.folder();
+    pc.files.put("music/Song.amd", "abc");
+    pc.files.put("bravik.cfg", "cfg");
+    pc.files.makeReadOnly("bravik.cfg");
+    EXPECT_EQ(pc.files.read("MUSIC\\SONG.AMD", OpenMode::read).bytes.size(), 3u);
+    EXPECT_EQ(pc.files.read("bravik.cfg", OpenMode::readWrite).error, dosError::accessDenied);
+    const std::vector<std::uint8_t> list{1, 2, 3};
+    EXPECT_EQ(pc.files.replace("HighScore.Lst", list), 0);
+    EXPECT_EQ(pc.files.get("HighScore.Lst"), list);
+    EXPECT_EQ(pc.files.get("missing"), std::nullopt);
+    EXPECT_EQ(pc.events, (EventLog{"read MUSIC\\SONG.AMD", "read+write bravik.cfg: error 5", "replace HighScore.Lst"}));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(ScriptedMachine, ProgramsThatReturnOrExitGiveTheirStatus) {

@@ -71,6 +71,7 @@ int ScriptedFiles::replace(std::string_view name, std::span<const std::uint8_t> 
 }
 
 void ScriptedFiles::put(const std::string& name, std::span<const std::uint8_t> bytes) {
+  fs::create_directories((folder() / name).parent_path());
   std::ofstream out(folder() / name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write test file " + name);

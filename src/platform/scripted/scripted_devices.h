@@ -62,7 +62,7 @@ class ScriptedFiles : public Files {
                 std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
 
-  // Test set-up and checks; not logged. Names are host names inside the folder.
+  // Test set-up and checks; not logged. Names are host paths inside the folder (folders made).
   void put(const std::string& name, std::span<const std::uint8_t> bytes);
   void put(const std::string& name, std::string_view bytes);
   std::optional<std::vector<std::uint8_t>> get(const std::string& name) const;
