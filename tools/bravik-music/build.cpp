@@ -1,13 +1,52 @@
-// Not built yet: replaced by the real sub-command.
+// bravik-music build SOURCE OUT.amd: compiles a module source into a module file.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "commands.h"
+#include "music/song_module.h"
+#include "music/song_source.h"
 
 namespace bravik::tools {
 
-int buildCommand(Arguments) {
-  std::fprintf(stderr, "bravik-music build: not available in this build\n");
-  return 1;
+namespace {
+
+int buildUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: bravik-music build SOURCE OUT.amd\n"
+               "Compiles a module source (docs/module-source.md) into an AMD module.\n");
+  return out == stdout ? 0 : 1;
+}
+
+}  // namespace
+
+int buildCommand(Arguments args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return buildUsage(stdout);
+  if (args.size() != 2) return buildUsage(stderr);
+  const std::string source(args[0]);
+  const std::string output(args[1]);
+  std::ifstream in(source, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "bravik-music build: cannot open %s\n", source.c_str());
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = music::compileSong(music::parseSongSource(text));
+  } catch (const music::SongError& error) {
+    std::fprintf(stderr, "%s\n", music::describeSongError(error, source).c_str());
+    return 1;
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "bravik-music build: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace bravik::tools
