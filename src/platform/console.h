@@ -39,7 +39,8 @@ class Console {
 
   // Reads one line with echo at the cursor in the current colour: Backspace erases the last
   // character, Enter ends the line (the cursor then goes to the start of the next row). At most
-  // `maxLength` characters are taken; further keys are ignored.
+  // `maxLength` characters are taken; further keys are ignored, and so are control codes and
+  // extended keys (0 and its scan code).
   std::string readLine(std::size_t maxLength = 127);
 
  private:
