@@ -4,6 +4,11 @@ function(bravik_target name)
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                          -Wno-sign-conversion)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports std::string concatenation as overlapping memcpy at -O2 (a known false
+    # positive of its -Wrestrict, gone in GCC 13).
+    target_compile_options(${name} PRIVATE -Wno-restrict)
+  endif()
   if(BRAVIK_WERROR)
     target_compile_options(${name} PRIVATE -Werror)
   endif()
