@@ -9,7 +9,7 @@
 
 namespace bravik::music {
 
-struct WorkArea;  // the player's state for one song (player.h)
+struct WorkArea;  // the player's state for one song (work_area.h)
 class Player;
 
 struct ModuleSlot {
@@ -25,10 +25,12 @@ struct ModuleSlot {
   ModuleSlot& operator=(ModuleSlot&&) noexcept;
 };
 
-// Reads the file named by fileName into the slot; an open that fails leaves loaded at 0.
-// A failure after the open stops the program with a run-time error.
+// Reads the file named by fileName into the slot. An open that fails, or a file that is no
+// playable module (see moduleProblem), leaves loaded at 0 and the game silent. A failure after
+// the open stops the program with a run-time error.
 void loadModule(ModuleSlot& slot, platform::Files& files);
 // Frees both blocks of a loaded slot and empties it; an empty slot is left as it is.
+// The player must have been stopped first.
 void releaseModule(ModuleSlot& slot);
 // On an early exit: when musicOn is 1, stopPlayer and then releaseModule.
 void endMusic(std::uint8_t musicOn, Player& player, ModuleSlot& slot);

@@ -1,13 +1,84 @@
-// Not built yet: replaced by the real sub-command.
+// bravik-music log FILE.amd --ticks N: every register write and timer divisor of starting the
+// player, N ticks and stopping it, in the register-log format (music/register_log.h).
+#include <charconv>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "music/module_format.h"
+#include "music/register_log.h"
 
 namespace bravik::tools {
+namespace {
 
-int logCommand(Arguments) {
-  std::fprintf(stderr, "bravik-music log: not available in this build\n");
-  return 1;
+int logUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: bravik-music log FILE.amd --ticks N\n\n"
+               "Plays the module for N ticks on a present synthesiser and prints every write:\n"
+               "'init RR VV' and 'init pit DDDD' from starting, 'T RR VV' and 'T pit DDDD'\n"
+               "during tick T (from 1), 'stop pit DDDD' and 'stop RR VV' from stopping.\n");
+  return out == stdout ? 0 : 1;
+}
+
+std::optional<std::uint32_t> parseCount(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The file's bytes, at most one more than a module can hold; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readModuleFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  char c = 0;
+  while (bytes.size() <= music::layout::maxModuleSize && in.get(c))
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+int logCommand(Arguments args) {
+  std::optional<std::string> file;
+  std::optional<std::uint32_t> ticks;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") return logUsage(stdout);
+    if (args[i] == "--ticks" && i + 1 < args.size()) {
+      ticks = parseCount(args[++i]);
+      if (!ticks) {
+        std::fprintf(stderr, "bravik-music log: --ticks wants a whole number of ticks\n");
+        return 1;
+      }
+    } else if (!file && !args[i].starts_with("--")) {
+      file = std::string(args[i]);
+    } else {
+      return logUsage(stderr);
+    }
+  }
+  if (!file || !ticks) return logUsage(stderr);
+
+  const auto bytes = readModuleFile(*file);
+  if (!bytes) {
+    std::fprintf(stderr, "bravik-music log: %s: cannot be read\n", file->c_str());
+    return 1;
+  }
+  if (const auto problem = music::moduleProblem(*bytes)) {
+    std::fprintf(stderr, "bravik-music log: %s: not a playable module: %.*s\n", file->c_str(),
+                 static_cast<int>(problem->size()), problem->data());
+    return 1;
+  }
+  std::ios::sync_with_stdio(false);
+  music::writeRegisterLog(*bytes, *ticks, std::cout);
+  std::cout.flush();
+  return std::cout ? 0 : 1;
 }
 
 }  // namespace bravik::tools
