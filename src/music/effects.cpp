@@ -135,6 +135,7 @@ void Player::speedAndTempo(std::uint8_t p) {
     w.speed = p;
     w.tickCountdown = p;
   } else {
+    // The player's own figure for the timer clock (the chip's is 1193182 Hz); kept on purpose.
     timer_.setDivisor(static_cast<std::uint16_t>(1193180 / p));
   }
 }

@@ -67,7 +67,8 @@ void Player::endOfRow() {
     w.orderPosition = jumpPosition_;
     w.row = jumpRow_;
     if (w.row != 0) {
-      // The rest of this row is quiet on every channel.
+      // The rest of this row is quiet on every channel. Kept on purpose: a jump to row 0
+      // leaves the row's other-tick effects running.
       for (auto& skip : w.skipCount) skip |= quietFlag;
       if (w.orderPosition < module_.songLength()) {
         enterPattern();
@@ -137,7 +138,10 @@ void Player::rowStep(int c) {
   }
   ch.effect = e.effect;
   ch.parameter = e.parameter;
-  if (e.parameter != 0) ch.portamentoSpeed = e.parameter;  // whatever the effect
+  // Kept on purpose: any effect's non-zero parameter becomes the portamento speed.
+  if (e.parameter != 0) ch.portamentoSpeed = e.parameter;
+  // Kept on purpose: the row's effect runs before its note starts, so a slide or portamento
+  // on a row with a note is overwritten by the note's own pitch on the row tick.
   runRowEffect(c);
   if (startsNote) out_.playNote(module_, w, c, e);
 }

@@ -82,6 +82,16 @@ TEST_F(PlayerTest, TonePortamentoLandsOnTheTargetAndStaysThere) {
   }
 }
 
+TEST_F(PlayerTest, AnyEffectsParameterBecomesThePortamentoSpeed) {
+  // Row 0's slide parameter 7 is the speed of row 1's portamento with parameter 0.
+  start(channelZero({note(C, 4, 1, 1, 7), note(E, 4, 0, 8, 0), skip(62)}));
+  const auto all = ticks(13);
+  EXPECT_EQ(work.channels[0].portamentoSpeed, 7);
+  // C4 + 42 from six slide ticks, then +7 towards E4 on the row tick and +7 on the next.
+  EXPECT_EQ(lastTwo(all[11]), pitch(1377 + 42 + 7));
+  EXPECT_EQ(all[12], pitch(1377 + 42 + 14));
+}
+
 TEST_F(PlayerTest, SlideUpHoldsAt2713AndALaterSlideDownStartsThere) {
   start(channelZero({note(As, 7, 1, 1, 20), effectOnly(2, 10), skip(62)}));
   const auto all = ticks(13);
