@@ -11,6 +11,7 @@
 
 #include "flow/game.h"
 #include "platform/scripted/scripted_machine.h"
+#include "state/play_clock.h"
 
 namespace bravik::flow::testing {
 
@@ -65,9 +66,10 @@ inline std::string fixtureArchive() {
   return archive;
 }
 
-class FlowTest : public ::testing::Test {
- protected:
-  FlowTest() {
+// One machine with one game on it.
+class Rig {
+ public:
+  Rig() {
     pc.files.put("Ansi.dat", fixtureArchive());
     pc.clock.setIdleLimit(60'000);
   }
@@ -106,11 +108,30 @@ class FlowTest : public ::testing::Test {
 
   std::string row(int r) const { return pc.text(1, r, 80); }
 
+  // A game of players already registered, as the game start leaves it: counters reset, names
+  // capitalised, the clock armed at the scripted time of day.
+  Game& gameInPlay(std::initializer_list<const char*> names, const char* turnName,
+                   int shownNumber) {
+    Game& g = game ? *game : newGame();
+    g.settings = state::defaultSettings();
+    int n = 0;
+    for (const char* name : names) g.state.slot(++n).name = name;
+    g.state.playerCount = static_cast<std::uint8_t>(n);
+    state::resetCounters(g.state);
+    g.state.turnName = turnName;
+    g.state.shownNumber = static_cast<std::uint8_t>(shownNumber);
+    state::startClock(g.state.clock, pc.clock);
+    g.state.clock.clockState = 1;
+    return g;
+  }
+
   platform::ScriptedMachine pc;
   platform::Console console{pc.video, pc.keyboard, pc.clock};
   std::vector<std::string> music;
   std::function<void(const std::string&)> onMusic;
   std::unique_ptr<Game> game;
 };
+
+class FlowTest : public ::testing::Test, public Rig {};
 
 }  // namespace bravik::flow::testing
