@@ -1,2 +1,5 @@
-// Placeholder entry until the game flow lands.
-int main() { return 0; }
+// bravik: the game on this computer's terminal, files, clock and sound card.
+#include "flow/game.h"
+#include "platform/posix/real_machine.h"
+
+int main() { return bravik::platform::runOnRealMachine(bravik::flow::playOnMachine); }
