@@ -1,13 +1,170 @@
-// Not built yet: replaced by the real sub-command.
-#include <cstdio>
+// bravik-music render FILE OUT.wav: a WAV file of a module (or of a VGM file of YM3812 writes)
+// played through the OPL2 emulator, with a progress bar on a terminal.
+#include <unistd.h>
 
-#include "commands.h"
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "music/render.h"
+#include "platform/sound_resampler.h"
+#include "tune.h"
 
 namespace bravik::tools {
+namespace {
 
-int renderCommand(Arguments) {
-  std::fprintf(stderr, "bravik-music render: not available in this build\n");
-  return 1;
+int renderUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: bravik-music render FILE OUT.wav [--seconds S | --loops N] [--rate R]\n\n"
+               "Plays FILE (an AMD module, or a VGM file of YM3812 commands) through the OPL2\n"
+               "emulator into a 16-bit mono WAV file.\n"
+               "  --loops N    play the song N times through (default 1): the first time, then\n"
+               "               the part it repeats, up to the moment it would repeat again\n"
+               "  --seconds S  play S seconds instead\n"
+               "  --rate R     sample rate of the file, 8000..192000 (default 49716, the chip's\n"
+               "               own rate; other rates are resampled with a windowed-sinc filter)\n");
+  return out == stdout ? 0 : 1;
+}
+
+// The chip's samples on demand: the module's player, or a VGM played from the timer.
+struct Performance {
+  std::unique_ptr<music::ModuleRenderer> module;
+  std::unique_ptr<platform::SoundClock> clock;
+  std::unique_ptr<music::VgmPlayer> vgm;
+
+  Performance(const Tune& tune, std::uint32_t loops) {
+    if (tune.vgm) {
+      clock = std::make_unique<platform::SoundClock>();
+      vgm = std::make_unique<music::VgmPlayer>(*tune.vgm, *clock, loops);
+      clock->setHandler(vgm.get());
+      clock->setDivisor(music::vgmTickDivisor);
+    } else {
+      module = std::make_unique<music::ModuleRenderer>(tune.bytes);
+    }
+  }
+  void render(std::span<std::int16_t> out) {
+    if (module) module->render(out);
+    else clock->render(out);
+  }
+};
+
+class Progress {
+ public:
+  explicit Progress(std::uint64_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+  void update(std::uint64_t done) {
+    if (!shown_ || total_ == 0) return;
+    const int percent = static_cast<int>(done * 100 / total_);
+    if (percent == last_) return;
+    last_ = percent;
+    const int width = 40, filled = percent * width / 100;
+    std::fprintf(stderr, "\r[%.*s%.*s] %3d%%", filled, "########################################",
+                 width - filled, "........................................", percent);
+    if (percent == 100) std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+  }
+
+ private:
+  std::uint64_t total_;
+  bool shown_;
+  int last_ = -1;
+};
+
+struct Settings {
+  std::uint32_t loops = 1;
+  std::optional<double> seconds;
+  std::uint32_t rate = platform::SoundClock::sampleRate;
+};
+
+std::optional<Settings> readSettings(const CommandLine& line) {
+  Settings s;
+  if (line.options.contains("--seconds") && line.options.contains("--loops")) {
+    fail("render", "give --seconds or --loops, not both");
+    return std::nullopt;
+  }
+  if (auto it = line.options.find("--seconds"); it != line.options.end()) {
+    s.seconds = parseNumber(it->second, 0, 6 * 3600);
+    if (!s.seconds) {
+      fail("render", "--seconds wants a number of seconds from 0 to 21600");
+      return std::nullopt;
+    }
+  }
+  if (auto it = line.options.find("--loops"); it != line.options.end()) {
+    const auto loops = parseNumber(it->second, 1, 1000);
+    if (!loops || *loops != std::floor(*loops)) {
+      fail("render", "--loops wants a whole number from 1 to 1000");
+      return std::nullopt;
+    }
+    s.loops = static_cast<std::uint32_t>(*loops);
+  }
+  if (auto it = line.options.find("--rate"); it != line.options.end()) {
+    const auto rate = parseNumber(it->second, 8000, 192000);
+    if (!rate || *rate != std::floor(*rate)) {
+      fail("render", "--rate wants a whole number of samples a second from 8000 to 192000");
+      return std::nullopt;
+    }
+    s.rate = static_cast<std::uint32_t>(*rate);
+  }
+  return s;
+}
+
+// Writes the samples of the performance to the file, resampled to the file's rate.
+bool writeWav(std::FILE* file, Performance& performance, std::uint64_t chipSamples,
+              std::uint32_t rate) {
+  constexpr std::uint32_t chipRate = platform::SoundClock::sampleRate;
+  const std::uint64_t samples = (chipSamples * rate + chipRate - 1) / chipRate;
+  const auto header = music::wavHeader(rate, static_cast<std::uint32_t>(samples));
+  bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+  platform::Resampler resampler(chipRate, rate);
+  const platform::Resampler::Source source = [&](std::span<std::int16_t> in) { performance.render(in); };
+  std::vector<std::int16_t> chunk(4096);
+  std::vector<float> mixed(chunk.size());
+  std::vector<std::uint8_t> bytes;
+  Progress progress(samples);
+  for (std::uint64_t done = 0; ok && done < samples;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), samples - done));
+    const std::span<std::int16_t> out(chunk.data(), n);
+    if (rate == chipRate) {
+      performance.render(out);
+    } else {
+      resampler.process(std::span<float>(mixed.data(), n), source);
+      for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::int16_t>(std::clamp(std::lrint(mixed[i]), -32768l, 32767l));
+    }
+    bytes.clear();
+    music::appendWavSamples(bytes, out);
+    ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    done += n;
+    progress.update(done);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int renderCommand(Arguments args) {
+  CommandLine line;
+  if (const auto error = parseCommandLine(args, {"--seconds", "--loops", "--rate"}, line)) {
+    fail("render", *error);
+    return renderUsage(stderr);
+  }
+  if (line.help) return renderUsage(stdout);
+  if (line.positional.size() != 2) return renderUsage(stderr);
+  const auto settings = readSettings(line);
+  if (!settings) return 1;
+  const auto tune = loadTune("render", line.positional[0], true);
+  if (!tune) return 1;
+  warnSkipped("render", *tune);
+  const std::uint64_t chipSamples = tuneSamples(*tune, settings->loops, settings->seconds);
+
+  const std::string& name = line.positional[1];
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return fail("render", name + ": cannot create the file");
+  Performance performance(*tune, settings->loops);
+  const bool written = writeWav(file, performance, chipSamples, settings->rate);
+  if (std::fclose(file) != 0 || !written) return fail("render", name + ": cannot write the file");
+  return 0;
 }
 
 }  // namespace bravik::tools

@@ -1,0 +1,137 @@
+#include "tune.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "music/module_format.h"
+#include "music/render.h"
+#include "music/song_module.h"
+
+namespace bravik::tools {
+namespace {
+
+// Larger files are no module and no VGM of this chip worth reading.
+constexpr std::size_t maxInputBytes = 64u << 20;
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& name, std::string& error) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (bytes.size() > maxInputBytes) {
+      error = "the file is too large";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read the file";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> parseCommandLine(Arguments args,
+                                            std::initializer_list<std::string_view> valued,
+                                            CommandLine& out) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a.starts_with("--")) {
+      bool known = false;
+      for (const std::string_view v : valued) known = known || v == a;
+      if (!known) return "unknown option " + std::string(a);
+      if (i + 1 == args.size()) return std::string(a) + " wants a value";
+      out.options[std::string(a)] = std::string(args[++i]);
+    } else {
+      out.positional.emplace_back(a);
+    }
+  }
+  return std::nullopt;
+}
+
+int fail(std::string_view command, const std::string& message) {
+  std::fprintf(stderr, "bravik-music %.*s: %s\n", static_cast<int>(command.size()), command.data(),
+               message.c_str());
+  return 1;
+}
+
+std::optional<double> parseNumber(std::string_view text, double low, double high) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<Tune> loadTune(std::string_view command, const std::string& file, bool allowVgm) {
+  Tune tune;
+  tune.file = file;
+  std::string error;
+  auto bytes = readFile(file, error);
+  if (!bytes) {
+    fail(command, file + ": " + error);
+    return std::nullopt;
+  }
+  tune.bytes = std::move(*bytes);
+  if (allowVgm && music::looksLikeVgm(tune.bytes)) {
+    music::VgmResult parsed = music::parseVgm(tune.bytes);
+    if (!parsed.vgm) {
+      fail(command, file + ": " + parsed.error);
+      return std::nullopt;
+    }
+    tune.vgm = std::move(parsed.vgm);
+    return tune;
+  }
+  if (const auto problem = music::moduleProblem(tune.bytes)) {
+    fail(command, file + ": not a playable module: " + std::string(*problem));
+    return std::nullopt;
+  }
+  try {
+    tune.song = music::decompileModule(tune.bytes);
+  } catch (const music::SongError& e) {
+    fail(command, file + ": not a playable module: " + e.what());
+    return std::nullopt;
+  }
+  tune.walk = music::walkSong(*tune.song);
+  return tune;
+}
+
+std::uint64_t tuneSamples(const Tune& tune, std::uint32_t loops, std::optional<double> seconds) {
+  constexpr double rate = platform::SoundClock::sampleRate;
+  if (seconds) return static_cast<std::uint64_t>(std::llround(*seconds * rate));
+  if (tune.vgm) {
+    const std::uint64_t v = tune.vgm->samplesFor(loops);
+    return (v * platform::SoundClock::sampleRate + music::vgmRate - 1) / music::vgmRate;
+  }
+  return music::chipSamplesUntil(tune.walk->timeFor(loops));
+}
+
+void warnSkipped(std::string_view command, const Tune& tune) {
+  if (tune.vgm && tune.vgm->skippedCommands != 0)
+    std::fprintf(stderr, "bravik-music %.*s: warning: %zu commands for other chips skipped\n",
+                 static_cast<int>(command.size()), command.data(), tune.vgm->skippedCommands);
+}
+
+std::string noteName(std::uint32_t fnum, std::uint32_t block) {
+  if (fnum == 0) return "---";
+  static constexpr const char* names[] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                          "F#", "G-", "G#", "A-", "A#", "B-"};
+  const double hz = fnum * double{platform::SoundClock::sampleRate} / std::ldexp(1.0, 20 - static_cast<int>(block));
+  const long midi = std::lround(69 + 12 * std::log2(hz / 440.0));
+  if (midi < 0 || midi > 127) return "???";
+  return std::string(names[midi % 12]) + std::to_string(midi / 12 - 1);
+}
+
+}  // namespace bravik::tools

@@ -1,0 +1,59 @@
+#pragma once
+// What the audio sub-commands (info, render, vgm, play) share: their command lines, reading
+// the input file, and a tune to play, which is a module or a VGM file of YM3812 writes.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "music/render_vgm.h"
+#include "music/render_walk.h"
+#include "music/song_data.h"
+#include "platform/sound_clock.h"
+
+namespace bravik::tools {
+
+struct CommandLine {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string, std::less<>> options;  // "--seconds" -> "12"
+  bool help = false;
+};
+
+// Options in `valued` take the next argument. Returns why the line is wrong, if it is.
+std::optional<std::string> parseCommandLine(Arguments args,
+                                            std::initializer_list<std::string_view> valued,
+                                            CommandLine& out);
+
+// "bravik-music COMMAND: message" on stderr; returns the exit status 1.
+int fail(std::string_view command, const std::string& message);
+
+// A whole number or a decimal in [low, high], or nothing.
+std::optional<double> parseNumber(std::string_view text, double low, double high);
+
+struct Tune {
+  std::string file;
+  std::vector<std::uint8_t> bytes;
+  // A module: the song, and the rows it plays until it repeats.
+  std::optional<music::Song> song;
+  std::optional<music::SongWalk> walk;
+  // Or a VGM file.
+  std::optional<music::Vgm> vgm;
+};
+
+// Reads and checks FILE; a VGM file only when allowVgm. Says what is wrong and gives nothing
+// when the file cannot be played.
+std::optional<Tune> loadTune(std::string_view command, const std::string& file, bool allowVgm);
+
+// Chip samples for the tune played `loops` times, or for `seconds` when given.
+std::uint64_t tuneSamples(const Tune& tune, std::uint32_t loops, std::optional<double> seconds);
+
+// The one warning about commands for other chips in a VGM file.
+void warnSkipped(std::string_view command, const Tune& tune);
+
+// "A-4" and the like for an F-number and block, "---" for a channel keyed off.
+std::string noteName(std::uint32_t fnum, std::uint32_t block);
+
+}  // namespace bravik::tools
