@@ -88,6 +88,7 @@ void TerminalRenderer::invalidate() {
   colourBg_ = -1;
   cursorShown_.reset();
   cursorStyle_.reset();
+  clearFirst_ = true;
 }
 
 void TerminalRenderer::buildFrame(const VideoState& video, bool blinkVisible, Frame& frame) const {
@@ -118,6 +119,10 @@ void TerminalRenderer::render(const VideoState& video, bool blinkVisible, std::s
   buildFrame(video, blinkVisible, frame);
   const std::size_t start = out.size();
   out += beginFrame;
+  if (clearFirst_) {
+    out += "\x1b[0m\x1b[2J";  // default colours: whatever lies outside the grid
+    clearFirst_ = false;
+  }
   const std::size_t empty = out.size();
   if (frame != front_) {
     if (cursorShown_.value_or(true)) {  // no cursor dancing over the cells as they are drawn

@@ -26,7 +26,8 @@ class TerminalRenderer {
   explicit TerminalRenderer(ColourDepth depth);
 
   // Forgets what the terminal shows (start, resize, return from suspension): the next frame
-  // draws every cell and sets colours and cursor afresh.
+  // clears the whole terminal (margins beyond 80x25 included), then draws every cell and sets
+  // colours and cursor afresh.
   void invalidate();
   // Appends the bytes of one frame that bring the terminal to `video` in the given blink
   // phase; appends nothing when the terminal already shows it.
@@ -61,6 +62,7 @@ class TerminalRenderer {
   int colourBg_ = -1;
   std::optional<bool> cursorShown_;
   std::optional<int> cursorStyle_;
+  bool clearFirst_ = true;
 };
 
 }  // namespace bravik::platform

@@ -112,6 +112,8 @@ class Emulator {
       cursorStyle_ = std::stoi(p);
     } else if (final == 'm') {
       sgr(numbers(p));
+    } else if (p == "2" && final == 'J') {
+      cells_.fill(Cell{U' ', fg_, bg_});
     } else {
       const std::vector<int> v = numbers(p);
       const int n = v.empty() || v[0] == 0 ? 1 : v[0];
@@ -147,7 +149,8 @@ class Emulator {
       } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
         bg_ = Rgb{16, 0, static_cast<std::uint8_t>(n)};
       } else {
-        ADD_FAILURE() << "unexpected SGR " << n;
+        EXPECT_EQ(n, 0) << "unexpected SGR";
+        fg_ = bg_ = Rgb{1, 2, 3};  // the terminal's own default
       }
     }
   }
@@ -199,7 +202,7 @@ TEST(TerminalRenderer, FirstFrameDrawsEverythingThenNothingUntilAChange) {
   TerminalRenderer renderer(ColourDepth::trueColour);
   Emulator term;
   const std::string first = frame(renderer, video);
-  ASSERT_EQ(first.substr(0, open.size()), open);
+  ASSERT_EQ(first.substr(0, open.size() + 8), open + "\x1b[0m\x1b[2J");
   ASSERT_EQ(first.substr(first.size() - close.size()), close);
   term.feed(first);
   expectShows(term, video, true);

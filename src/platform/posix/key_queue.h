@@ -1,0 +1,44 @@
+#pragma once
+// The BIOS keyboard buffer: 15 keystrokes (further keys are dropped, as on the PC, which also
+// bounds the lag of a held-down key). A read of an extended key gives 0 and keeps its scan
+// code for the next read.
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/key_decoder.h"
+
+namespace bravik::platform {
+
+class KeyQueue {
+ public:
+  static constexpr std::size_t capacity = 15;
+
+  void push(KeyStroke key) {
+    if (keys_.size() < capacity) keys_.push_back(key);
+  }
+  bool empty() const { return !scan_ && keys_.empty(); }
+  // The next code; 0 when the queue is empty (callers test empty() first).
+  std::uint8_t take() {
+    if (scan_) {
+      const std::uint8_t scan = *scan_;
+      scan_.reset();
+      return scan;
+    }
+    if (keys_.empty()) return 0;
+    const KeyStroke key = keys_.front();
+    keys_.pop_front();
+    if (key.code == 0) scan_ = key.scan;
+    return key.code;
+  }
+  void clear() {
+    keys_.clear();
+    scan_.reset();
+  }
+
+ private:
+  std::deque<KeyStroke> keys_;
+  std::optional<std::uint8_t> scan_;
+};
+
+}  // namespace bravik::platform

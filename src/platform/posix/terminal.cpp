@@ -1,0 +1,246 @@
+#include "platform/posix/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace bravik::platform {
+namespace {
+
+// Sent on taking the terminal over: alternate screen, cursor hidden, autowrap off (so the
+// bottom-right cell can be written without a scroll).
+constexpr std::string_view enterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+// Sent on giving it back: close an open synchronized frame, default colours, autowrap on,
+// the user's cursor shape, cursor shown (not part of the alternate screen's state on every
+// terminal), main screen.
+constexpr std::string_view restoreSequence = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+constexpr std::array endSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array redrawSignals{SIGWINCH, SIGCONT};
+
+// What the signal handlers need. Kept on purpose as the one piece of process-wide state: a
+// signal handler can reach nothing else. Only async-signal-safe calls touch it from there.
+struct TerminalState {
+  std::atomic<bool> active{false};
+  std::atomic<bool> redraw{false};
+  termios saved{};
+  termios raw{};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  struct sigaction previous[NSIG]{};
+  bool exitHookInstalled = false;
+};
+
+TerminalState& state() {
+  static TerminalState s;
+  return s;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restoreNow() {
+  TerminalState& s = state();
+  if (!s.active.exchange(false)) return;
+  const int saved = errno;
+  writeAll(STDOUT_FILENO, restoreSequence);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &s.saved);
+  errno = saved;
+}
+
+void enterNow() {
+  TerminalState& s = state();
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.raw);  // type-ahead from the shell is dropped
+  writeAll(STDOUT_FILENO, enterSequence);
+  s.active = true;
+}
+
+void requestRedraw() {
+  TerminalState& s = state();
+  s.redraw = true;
+  const int saved = errno;
+  const char byte = 1;
+  if (s.wakeWrite >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(s.wakeWrite, &byte, 1);
+  }
+  errno = saved;
+}
+
+extern "C" void onEndSignal(int signal) {
+  restoreNow();
+  // Die of the signal here and now, with its default action: another library (the audio
+  // system, say) must get no chance to take the signal over between the reset and the raise.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(signal);
+}
+
+extern "C" void onSuspend(int) {
+  restoreNow();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  ::sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
+  struct sigaction again {};
+  again.sa_handler = onSuspend;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &again, nullptr);
+  enterNow();
+  requestRedraw();
+}
+
+extern "C" void onRedrawSignal(int) { requestRedraw(); }
+
+void install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, &state().previous[signal]);
+}
+
+void uninstall(int signal) { ::sigaction(signal, &state().previous[signal], nullptr); }
+
+void installHandlers() {
+  for (const int s : endSignals) install(s, onEndSignal, SA_RESETHAND);
+  for (const int s : crashSignals) install(s, onEndSignal, SA_RESETHAND | SA_ONSTACK);
+  for (const int s : redrawSignals) install(s, onRedrawSignal, SA_RESTART);
+  install(SIGTSTP, onSuspend, SA_RESTART);
+  install(SIGPIPE, SIG_IGN, 0);  // a closed terminal shows as a failed write instead
+}
+
+void uninstallHandlers() {
+  for (const int s : endSignals) uninstall(s);
+  for (const int s : crashSignals) uninstall(s);
+  for (const int s : redrawSignals) uninstall(s);
+  uninstall(SIGTSTP);
+  uninstall(SIGPIPE);
+}
+
+termios rawMode(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // ISIG off: Ctrl-C arrives as a byte and the game ends itself, cleanly, with status 130.
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 0;  // reads return what is there; waits are poll()'s job
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+}  // namespace
+
+bool standardStreamsAreTerminals() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
+
+Terminal::Terminal() {
+  TerminalState& s = state();
+  if (!standardStreamsAreTerminals()) throw std::runtime_error("standard input and output must be a terminal");
+  if (s.wakeRead >= 0) throw std::logic_error("the terminal is already taken over");
+  if (::tcgetattr(STDIN_FILENO, &s.saved) != 0) throw std::runtime_error(std::strerror(errno));
+  s.raw = rawMode(s.saved);
+  std::array<int, 2> pipe{};
+  if (::pipe(pipe.data()) != 0) throw std::runtime_error(std::strerror(errno));
+  for (const int fd : pipe) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  s.wakeRead = pipe[0];
+  s.wakeWrite = pipe[1];
+  s.redraw = false;
+
+  // An alternate stack, so that even a stack overflow gives the terminal back.
+  signalStack_.resize(64 * 1024);
+  stack_t stack{};
+  stack.ss_sp = signalStack_.data();
+  stack.ss_size = signalStack_.size();
+  ::sigaltstack(&stack, nullptr);
+  installHandlers();
+  if (!s.exitHookInstalled) {
+    std::atexit(restoreNow);
+    s.exitHookInstalled = true;
+  }
+  enterNow();
+}
+
+Terminal::~Terminal() {
+  restore();
+  uninstallHandlers();
+  stack_t stack{};
+  stack.ss_flags = SS_DISABLE;
+  ::sigaltstack(&stack, nullptr);
+  TerminalState& s = state();
+  ::close(s.wakeRead);
+  ::close(s.wakeWrite);
+  s.wakeRead = -1;
+  s.wakeWrite = -1;
+}
+
+void Terminal::restore() { restoreNow(); }
+
+bool Terminal::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // EIO or EPIPE: the terminal is gone
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+long Terminal::read(std::span<std::uint8_t> buffer) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    return n < 0 ? -1 : static_cast<long>(n);
+  }
+}
+
+Terminal::Size Terminal::size() const {
+  winsize w{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0 || w.ws_col == 0 || w.ws_row == 0) return {80, 25};
+  return {w.ws_col, w.ws_row};
+}
+
+int Terminal::inputFd() const { return STDIN_FILENO; }
+
+int Terminal::wakeFd() const { return state().wakeRead; }
+
+bool Terminal::takeRedrawRequest() {
+  TerminalState& s = state();
+  std::array<char, 64> drain{};
+  while (::read(s.wakeRead, drain.data(), drain.size()) > 0) {
+  }
+  return s.redraw.exchange(false);
+}
+
+}  // namespace bravik::platform
