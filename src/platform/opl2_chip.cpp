@@ -14,13 +14,13 @@ constexpr std::uint32_t phaseMask = (1u << 19) - 1;
 constexpr int modulatorSlot(int ch) { return (ch / 3) * 6 + ch % 3; }
 
 // Level to amplitude through the exponent ROM: one's complement for the negative half, exact
-// 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more leaves only
-// the sign.
-inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p,
+// 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
+// magnitude (at most 4084) out entirely and leaves only the sign; the level stays below 8192,
+// so the shift is always less than 32.
+[[gnu::always_inline]] inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p,
                                std::int32_t att) {
   const std::uint16_t e = wave[p & 1023];
   const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
-  if (att >= 384) return negative;
   const std::int32_t level = (e & 0x7FFF) + (att << 3);
   return (t.expScaled[static_cast<std::size_t>(level & 255)] >> (level >> 8)) ^ negative;
 }
@@ -255,42 +255,48 @@ void Opl2Chip::updateKeys() {
 // The sample loop
 
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
-bool Opl2Chip::envelopeStep(Operator& op, const std::uint8_t* steps) {
-  const bool edge = op.key && op.state == EgState::release;
-  const int rate = op.rate[static_cast<std::size_t>(edge ? EgState::attack : op.state)];
-  const int s = steps[rate];
-  const int start = op.env;
-  if (edge && (rate >> 2) == 15) op.env = 0;
-  const bool off = start >= 504 && op.state != EgState::attack && !edge;
-  if (off) op.env = 511;
+// The attack, the decay/sustain pair and the release are taken apart so that the common
+// paths test little; the order of the rules is the chip's (see the envelope notes).
+[[gnu::always_inline]] inline bool Opl2Chip::envelopeStep(Operator& op, const std::uint8_t* steps) {
+  static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
+  const std::int32_t start = op.env;
   switch (op.state) {
+    case EgState::release:
+      if (op.key) {  // key-on edge: attack from the current level, instant at rates 60-63
+        if ((op.rate[0] >> 2) == 15) op.env = 0;
+        op.state = EgState::attack;
+        return true;
+      }
+      op.env = start >= 504 ? 511 : start + unitsOfStep[steps[op.rate[3]]];
+      return false;
     case EgState::attack:
       if (start == 0) {
         op.state = EgState::decay;
-      } else if (op.key && s > 0 && (rate >> 2) != 15) {
-        op.env += (~op.env) >> (4 - s);
+      } else if (op.key) {
+        const int rate = op.rate[0];
+        const int s = steps[rate];
+        if (s > 0 && (rate >> 2) != 15) op.env = start + ((~start) >> (4 - s));
       }
       break;
-    case EgState::decay:
-      if ((start >> 4) == op.sustainTarget) {
+    default:  // decay, sustain
+      if (start >= 504) op.env = 511;
+      if (op.state == EgState::decay && (start >> 4) == op.sustainTarget) {
         op.state = EgState::sustain;
-        break;
+      } else if (start < 504) {
+        op.env = start + unitsOfStep[steps[op.rate[static_cast<std::size_t>(op.state)]]];
       }
-      [[fallthrough]];
-    default:
-      if (!off && !edge && s > 0) op.env += 1 << (s - 1);
       break;
   }
-  if (edge) op.state = EgState::attack;
   if (!op.key) op.state = EgState::release;
-  return edge;
+  return false;
 }
 
 // Attenuation for this sample's output (from the envelope as it ended the last sample), then
-// the envelope and phase advance; returns the phase for this sample's output.
-inline std::uint32_t Opl2Chip::stepOperator(Operator& op, const std::uint8_t* steps,
-                                            std::int32_t& att) {
-  att = std::min<std::int32_t>(511, op.env + op.attBase + (tremolo_ & op.amMask));
+// the envelope and phase advance; returns the phase for this sample's output. An operator
+// resting at full attenuation in release with its key off has no envelope work to do.
+[[gnu::always_inline]] inline std::uint32_t Opl2Chip::stepOperator(Operator& op, const std::uint8_t* steps,
+                                            std::int32_t tremolo, std::int32_t& att) {
+  att = std::min<std::int32_t>(511, op.env + op.attBase + (tremolo & op.amMask));
   bool edge = false;
   if (op.key || op.env != 511 || op.state != EgState::release) edge = envelopeStep(op, steps);
   const std::uint32_t phase = op.phase >> 9;
@@ -299,56 +305,139 @@ inline std::uint32_t Opl2Chip::stepOperator(Operator& op, const std::uint8_t* st
   return phase;
 }
 
-std::int32_t Opl2Chip::melodicChannel(Channel& ch, Operator& mod, Operator& car,
-                                      const std::uint8_t* steps) {
-  const opl2::Tables& t = opl2::tables();
-  std::int32_t att = 0;
-  const std::int32_t feedback = ch.fbShift == 0 ? 0 : (ch.m1 + ch.m2) >> ch.fbShift;
-  const std::uint32_t mphase = stepOperator(mod, steps, att);
-  const std::int32_t m = waveOutput(t, mod.wave, mphase + static_cast<std::uint32_t>(feedback), att);
-  // The carrier hears the modulator of the previous sample (the OPL2's one-sample delay).
-  const std::uint32_t cphase = stepOperator(car, steps, att);
-  std::int32_t out = 0;
-  if (ch.additive) {
-    out = ch.m1 + waveOutput(t, car.wave, cphase, att);
-  } else {
-    out = waveOutput(t, car.wave, cphase + static_cast<std::uint32_t>(ch.m1), att);
+// The envelope and phase of one operator over `length` samples: the attenuation and the
+// phase each sample's output uses. These do not depend on any operator's output, so they run
+// apart from the feedback chain. The key input is constant within a block, so a key-on edge
+// can only come at its first sample and each state's rules run as a loop of their own; the
+// rules and their order are those of envelopeStep().
+void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_t* const* steps,
+                             const std::int32_t* tremolo, std::int32_t* att, std::uint32_t* phase) {
+  static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
+  const bool key = op.key;
+  const bool edge = key && op.state == EgState::release;
+  // Phase: the accumulator before each sample's step; a key-on edge restarts it from 0.
+  {
+    std::uint32_t acc = op.phase;
+    const std::uint32_t inc = op.inc;
+    std::size_t i = 0;
+    if (edge && length > 0) {
+      phase[0] = acc >> 9;
+      acc = inc & phaseMask;
+      i = 1;
+    }
+    for (std::size_t k = 0; i < length; ++i, ++k)
+      phase[i] = ((acc + static_cast<std::uint32_t>(k) * inc) & phaseMask) >> 9;
+    op.phase = (acc + static_cast<std::uint32_t>(length - (edge ? 1 : 0)) * inc) & phaseMask;
   }
-  ch.m2 = ch.m1;
-  ch.m1 = m;
-  return out;
+
+  std::int32_t env = op.env;
+  EgState state = op.state;
+  if (!key && env == 511 && state == EgState::release) {
+    std::fill(att, att + length, 511);  // resting at full attenuation
+    return;
+  }
+  const std::int32_t attBase = op.attBase;
+  const std::int32_t amMask = op.amMask;
+  const auto total = [&](std::size_t i) {
+    return std::min<std::int32_t>(511, env + attBase + (tremolo[i] & amMask));
+  };
+  std::size_t i = 0;
+  if (edge && length > 0) {  // attack from the current level, instant at rates 60-63
+    att[0] = total(0);
+    if ((op.rate[0] >> 2) == 15) env = 0;
+    state = EgState::attack;
+    i = 1;
+  }
+  while (i < length) {
+    if (!key && state != EgState::release) {
+      // The sample in which a key-off is first seen: this state's rules, then release.
+      Operator one = op;
+      one.env = env;
+      one.state = state;
+      att[i] = total(i);
+      envelopeStep(one, steps[i]);
+      env = one.env;
+      state = one.state;
+      ++i;
+      continue;
+    }
+    switch (state) {
+      case EgState::attack: {
+        const int rate = op.rate[0];
+        const bool moves = (rate >> 2) != 15;
+        for (; i < length; ++i) {
+          att[i] = total(i);
+          if (env == 0) {
+            state = EgState::decay;
+            ++i;
+            break;
+          }
+          const int s = steps[i][rate];
+          if (s > 0 && moves) env += (~env) >> (4 - s);
+        }
+        break;
+      }
+      case EgState::decay: {
+        const int rate = op.rate[1];
+        const std::int32_t target = op.sustainTarget;
+        for (; i < length; ++i) {
+          att[i] = total(i);
+          const std::int32_t start = env;
+          if (start >= 504) env = 511;
+          if ((start >> 4) == target) {
+            state = EgState::sustain;
+            ++i;
+            break;
+          }
+          if (start < 504) env = start + unitsOfStep[steps[i][rate]];
+        }
+        break;
+      }
+      default: {  // sustain with the key on, release with it off: no way out within the block
+        const int rate = op.rate[static_cast<std::size_t>(state)];
+        for (; i < length; ++i) {
+          att[i] = total(i);
+          env = env >= 504 ? 511 : env + unitsOfStep[steps[i][rate]];
+        }
+        break;
+      }
+    }
+  }
+  op.env = env;
+  op.state = state;
 }
 
 // Channels 6-8 in rhythm mode: bass drum, hi-hat + snare, tom-tom + cymbal, each voice
 // doubled. The hi-hat, snare and cymbal replace their phase by one derived from the phases of
 // the channel 7 modulator and the channel 8 carrier and the noise bit.
-std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps) {
-  const opl2::Tables& t = opl2::tables();
+std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo,
+                                      std::uint32_t noise) {
+  const opl2::Tables& t = *tables_;
   std::int32_t att = 0;
   const std::uint32_t h = ops_[13].phase >> 9;
   const std::uint32_t tc = ops_[17].phase >> 9;
-  const std::uint32_t z = noise_ & 1;
+  const std::uint32_t z = noise & 1;
   const std::uint32_t x = (((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (tc >> 5)) | ((tc >> 3) ^ (tc >> 5))) & 1;
   const std::uint32_t h8 = (h >> 8) & 1;
 
   // Bass drum: a normal two-operator voice of which only the carrier is heard.
   Channel& bd = channels_[6];
   const std::int32_t feedback = bd.fbShift == 0 ? 0 : (bd.m1 + bd.m2) >> bd.fbShift;
-  const std::uint32_t mphase = stepOperator(ops_[12], steps, att);
+  const std::uint32_t mphase = stepOperator(ops_[12], steps, tremolo, att);
   const std::int32_t m = waveOutput(t, ops_[12].wave, mphase + static_cast<std::uint32_t>(feedback), att);
-  const std::uint32_t cphase = stepOperator(ops_[15], steps, att);
+  const std::uint32_t cphase = stepOperator(ops_[15], steps, tremolo, att);
   const std::uint32_t modulation = bd.additive ? 0 : static_cast<std::uint32_t>(bd.m1);
   std::int32_t sum = waveOutput(t, ops_[15].wave, cphase + modulation, att);
   bd.m2 = bd.m1;
   bd.m1 = m;
 
-  stepOperator(ops_[13], steps, att);
+  stepOperator(ops_[13], steps, tremolo, att);
   const std::int32_t hh = waveOutput(t, ops_[13].wave, (x << 9) | ((x ^ z) != 0 ? 0xD0u : 0x34u), att);
-  stepOperator(ops_[16], steps, att);
+  stepOperator(ops_[16], steps, tremolo, att);
   sum += waveOutput(t, ops_[16].wave, (h8 << 9) | ((h8 ^ z) << 8), att);
-  const std::uint32_t tphase = stepOperator(ops_[14], steps, att);
+  const std::uint32_t tphase = stepOperator(ops_[14], steps, tremolo, att);
   const std::int32_t tom = waveOutput(t, ops_[14].wave, tphase, att);
-  stepOperator(ops_[17], steps, att);
+  stepOperator(ops_[17], steps, tremolo, att);
   sum += waveOutput(t, ops_[17].wave, (x << 9) | 0x80u, att);
   sum += hh + tom;
   for (std::size_t c : {std::size_t{7}, std::size_t{8}}) {
@@ -358,7 +447,12 @@ std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps) {
   return 2 * sum;
 }
 
-void Opl2Chip::advanceGlobals() {
+const std::uint8_t* Opl2Chip::envelopeSteps() const {
+  return tables_->egStep[position_ & 1][static_cast<std::size_t>(egA_)][static_cast<std::size_t>(egLo_)].data();
+}
+
+// The end of one sample for the envelope clock, the tremolo, the noise and the sample count.
+void Opl2Chip::advanceCounters() {
   const std::uint64_t n = position_;
   if ((n & 1) != 0) {
     egA_ = (egCounter_ & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter_);
@@ -368,37 +462,118 @@ void Opl2Chip::advanceGlobals() {
   if (((n + 1) & 63) == 0) tremoloPos_ = tremoloPos_ == 209 ? 0 : tremoloPos_ + 1;
   const int triangle = tremoloPos_ < 105 ? tremoloPos_ : 210 - tremoloPos_;
   tremolo_ = triangle >> (dam_ ? 2 : 4);
-  if (((n + 1) & 1023) == 0) {
-    vibratoPos_ = (vibratoPos_ + 1) & 7;
-    for (int s = 0; s < 18; ++s)
-      if (ops_[static_cast<std::size_t>(s)].vib) updateIncrement(s);
-  }
   const std::uint32_t bit = (noise_ ^ (noise_ >> 14)) & 1;
   noise_ = (noise_ >> 1) | (bit << 22);
 
-  // CSM: a timer 1 overflow keys every channel on for one sample.
-  const bool pulseWasOn = csmPulse_;
-  csmPulse_ = timers_.advance() && csm_;
-  if (csmPulse_ || pulseWasOn) updateKeys();
   ++position_;
 }
 
-std::int16_t Opl2Chip::generateOne() {
-  const std::uint8_t* steps =
-      opl2::tables().egStep[position_ & 1][static_cast<std::size_t>(egA_)][static_cast<std::size_t>(egLo_)].data();
-  std::int32_t sum = 0;
-  const int melodic = rhythm_ ? 6 : 9;
-  for (int c = 0; c < melodic; ++c) {
-    const auto mod = static_cast<std::size_t>(modulatorSlot(c));
-    sum += melodicChannel(channels_[static_cast<std::size_t>(c)], ops_[mod], ops_[mod + 3], steps);
+// The timers over `length` samples just rendered. CSM: a timer 1 overflow keys every channel
+// on for the next sample (blocks are one sample long while CSM is on or a pulse is running).
+void Opl2Chip::advanceTimers(std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool pulseWasOn = csmPulse_;
+    csmPulse_ = timers_.advance() && csm_;
+    if (csmPulse_ || pulseWasOn) updateKeys();
   }
-  if (rhythm_) sum += rhythmChannels(steps);
-  advanceGlobals();
-  return static_cast<std::int16_t>(std::clamp<std::int32_t>(sum, -32768, 32767));
+}
+
+// After every 1024th sample the vibrato moves on and every operator using it changes pitch.
+void Opl2Chip::advanceVibrato() {
+  if ((position_ & 1023) != 0) return;
+  vibratoPos_ = (vibratoPos_ + 1) & 7;
+  for (int s = 0; s < 18; ++s)
+    if (ops_[static_cast<std::size_t>(s)].vib) updateIncrement(s);
+}
+
+std::int16_t Opl2Chip::generateOne() {
+  std::int16_t sample = 0;
+  generateBlock(std::span<std::int16_t>(&sample, 1));
+  return sample;
+}
+
+// Up to blockSize samples in which nothing but the sample clock changes. The per-sample global
+// values are worked out first; then every operator's envelope and phase over the block; then
+// the nine modulators sample by sample side by side (their feedback chains are independent, so
+// the processor overlaps them); then the carriers, which only need the modulator outputs.
+void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
+  const std::size_t length = out.size();
+  std::array<const std::uint8_t*, blockSize> steps;
+  std::array<std::int32_t, blockSize> tremolo;
+  const std::uint32_t noise = noise_;
+  for (std::size_t i = 0; i < length; ++i) {
+    steps[i] = envelopeSteps();
+    tremolo[i] = tremolo_;
+    advanceCounters();
+  }
+  const std::size_t channels = rhythm_ ? 6 : 9;
+  std::array<std::array<std::int32_t, blockSize>, 18> att;
+  std::array<std::array<std::uint32_t, blockSize>, 18> phase;
+  for (std::size_t c = 0; c < channels; ++c) {
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    operatorBlock(ops_[mod], length, steps.data(), tremolo.data(), att[mod].data(), phase[mod].data());
+    operatorBlock(ops_[mod + 3], length, steps.data(), tremolo.data(), att[mod + 3].data(),
+                  phase[mod + 3].data());
+  }
+
+  // Modulator outputs: m[c][i + 2] is channel c's output of sample i; [0], [1] the two before.
+  const opl2::Tables& t = *tables_;
+  std::array<std::array<std::int32_t, blockSize + 2>, 9> m;
+  std::array<std::uint32_t, 9> shift{};
+  std::array<std::int32_t, 9> fbMask{};
+  std::array<const std::uint16_t*, 9> wave{};
+  std::array<std::size_t, 9> slot{};
+  for (std::size_t c = 0; c < channels; ++c) {
+    m[c][0] = channels_[c].m2;
+    m[c][1] = channels_[c].m1;
+    shift[c] = channels_[c].fbShift;
+    fbMask[c] = channels_[c].fbShift == 0 ? 0 : -1;
+    slot[c] = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    wave[c] = ops_[slot[c]].wave;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t c = 0; c < channels; ++c) {
+      const std::int32_t feedback = ((m[c][i + 1] + m[c][i]) >> shift[c]) & fbMask[c];
+      m[c][i + 2] = waveOutput(t, wave[c], phase[slot[c]][i] + static_cast<std::uint32_t>(feedback),
+                               att[slot[c]][i]);
+    }
+  }
+
+  // Carriers: modulated by (FM) or summed with (additive) the modulator one sample back.
+  std::array<std::int32_t, blockSize> sum;
+  std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
+  for (std::size_t c = 0; c < channels; ++c) {
+    const std::size_t car = slot[c] + 3;
+    const std::uint16_t* cwave = ops_[car].wave;
+    const std::int32_t* mc = m[c].data() + 1;
+    const std::int32_t* catt = att[car].data();
+    const std::uint32_t* cphase = phase[car].data();
+    if (channels_[c].additive) {
+      for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveOutput(t, cwave, cphase[i], catt[i]);
+    } else {
+      for (std::size_t i = 0; i < length; ++i)
+        sum[i] += waveOutput(t, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
+    }
+    channels_[c].m1 = m[c][length + 1];
+    channels_[c].m2 = m[c][length];
+  }
+  if (rhythm_) sum[0] += rhythmChannels(steps[0], tremolo[0], noise);  // blocks of one sample
+  advanceTimers(length);
+  advanceVibrato();
+  for (std::size_t i = 0; i < length; ++i)
+    out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], -32768, 32767));
 }
 
 void Opl2Chip::generate(std::span<std::int16_t> out) {
-  for (std::int16_t& s : out) s = generateOne();
+  std::size_t done = 0;
+  while (done < out.size()) {
+    // Rhythm mode and CSM key pulses go sample by sample.
+    const std::size_t toVibrato = 1024 - static_cast<std::size_t>(position_ & 1023);
+    const std::size_t most = (rhythm_ || csm_ || csmPulse_) ? 1 : blockSize;
+    const std::size_t length = std::min({out.size() - done, most, toVibrato});
+    generateBlock(out.subspan(done, length));
+    done += length;
+  }
 }
 
 }  // namespace bravik::platform

@@ -102,12 +102,20 @@ class Opl2Chip {
   void updateKeys();
 
   // The sample loop.
-  bool envelopeStep(Operator& op, const std::uint8_t* steps);
-  std::uint32_t stepOperator(Operator& op, const std::uint8_t* steps, std::int32_t& att);
-  std::int32_t melodicChannel(Channel& ch, Operator& mod, Operator& car, const std::uint8_t* steps);
-  std::int32_t rhythmChannels(const std::uint8_t* steps);
-  void advanceGlobals();
+  static constexpr std::size_t blockSize = 64;
+  static bool envelopeStep(Operator& op, const std::uint8_t* steps);
+  static std::uint32_t stepOperator(Operator& op, const std::uint8_t* steps, std::int32_t tremolo,
+                                    std::int32_t& att);
+  std::int32_t rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo, std::uint32_t noise);
+  const std::uint8_t* envelopeSteps() const;
+  void generateBlock(std::span<std::int16_t> out);
+  static void operatorBlock(Operator& op, std::size_t length, const std::uint8_t* const* steps,
+                            const std::int32_t* tremolo, std::int32_t* att, std::uint32_t* phase);
+  void advanceCounters();
+  void advanceTimers(std::size_t length);
+  void advanceVibrato();
 
+  const opl2::Tables* tables_ = &opl2::tables();
   std::array<Operator, 18> ops_;
   std::array<Channel, 9> channels_;
   std::array<std::uint8_t, 256> regs_{};

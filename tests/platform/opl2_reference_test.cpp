@@ -1,0 +1,101 @@
+// The block-wise chip against the plain per-sample model of the same rules, on random register
+// traffic covering every register group, rhythm mode, CSM, NTS and WSE changes and key-offs at
+// any time: the outputs must agree to the bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/opl2_chip.h"
+#include "platform/opl2_reference_model.h"
+#include "platform/opl2_write_queue.h"
+
+namespace bravik::platform {
+namespace {
+
+struct Lcg {
+  std::uint32_t state;
+  std::uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+
+struct Write {
+  std::uint64_t sample;
+  std::uint8_t reg;
+  std::uint8_t value;
+};
+
+// Mostly melodic traffic with long block-friendly gaps; now and then rhythm mode, CSM with
+// timer 1 running, NTS or WSE flips, and writes to the holes between registers.
+std::vector<Write> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
+  Lcg rng{seed};
+  std::vector<Write> writes;
+  const auto add = [&](std::uint64_t at, std::uint32_t reg, std::uint32_t value) {
+    writes.push_back({at, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
+  };
+  add(0, 0x01, 0x20);
+  add(0, 0x02, 0xF0);
+  add(0, 0x04, 0x01);
+  std::uint64_t t = 0;
+  while (t < samples) {
+    t += rng.next() % 4 == 0 ? rng.next() % 300 : rng.next() % 4;
+    const std::uint32_t kind = rng.next() % 100;
+    const std::uint32_t value = rng.next() & 0xFF;
+    if (kind < 70) {
+      static constexpr std::uint32_t groups[] = {0x20, 0x40, 0x60, 0x80, 0xE0};
+      add(t, groups[rng.next() % 5] + rng.next() % 0x20, value);
+    } else if (kind < 92) {
+      static constexpr std::uint32_t groups[] = {0xA0, 0xB0, 0xC0};
+      add(t, groups[rng.next() % 3] + rng.next() % 16, value);
+    } else if (kind < 96) {
+      add(t, 0xBD, value & (rng.next() % 3 == 0 ? 0xFF : 0xDF));
+    } else if (kind < 98) {
+      add(t, 0x08, value & (rng.next() % 4 == 0 ? 0xC0 : 0x40));
+    } else {
+      add(t, 0x01, value & 0x20);
+    }
+  }
+  return writes;
+}
+
+void expectSameOutput(std::uint32_t seed, std::uint64_t samples) {
+  const std::vector<Write> writes = randomTraffic(seed, samples);
+  Opl2Chip chip;
+  Opl2WriteQueue queue;
+  for (const Write& w : writes) queue.pushAt(w.sample, w.reg, w.value);
+  std::vector<std::int16_t> fast(samples);
+  queue.render(chip, fast);
+
+  // The reference gets each write at the boundary the queue gave it: its time, or one sample
+  // after the write before.
+  reference::ReferenceOpl2Chip plain;
+  std::vector<std::int16_t> slow(samples);
+  std::uint64_t next = 0;
+  std::size_t w = 0;
+  for (std::uint64_t n = 0; n < samples; ++n) {
+    if (w < writes.size() && std::max(writes[w].sample, next) <= n) {
+      plain.writeRegister(writes[w].reg, writes[w].value);
+      ++w;
+      next = n + 1;
+    }
+    slow[n] = plain.generateOne();
+  }
+  std::size_t mismatches = 0;
+  for (std::uint64_t n = 0; n < samples && mismatches < 5; ++n) {
+    if (fast[n] != slow[n]) {
+      ADD_FAILURE() << "seed " << seed << " sample " << n << ": " << fast[n] << " vs " << slow[n];
+      ++mismatches;
+    }
+  }
+  for (int slot = 0; slot < 18; ++slot) EXPECT_EQ(chip.envelope(slot), plain.envelope(slot));
+  EXPECT_EQ(chip.readStatus(), plain.readStatus());
+}
+
+TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u}) expectSameOutput(seed, 60000);
+}
+
+}  // namespace
+}  // namespace bravik::platform
