@@ -1,0 +1,77 @@
+// The three shipped songs: their sources compile to the modules the data build made, survive
+// dump and build unchanged, and are long and lively enough for an evening.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "music/song_module.h"
+#include "music/song_source.h"
+#include "music/song_timing.h"
+
+namespace bravik::music {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::filesystem::path songSource(const std::string& name) {
+  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "songs" / (name + ".bsong");
+}
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ShippedSong : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    const std::string text = readText(songSource(GetParam()));
+    ASSERT_FALSE(text.empty()) << songSource(GetParam());
+    song = parseSongSource(text);
+    bytes = compileSong(song);
+  }
+  Song song;
+  Bytes bytes;
+};
+
+TEST_P(ShippedSong, DumpThenBuildGivesTheSameBytes) {
+  EXPECT_EQ(compileSong(parseSongSource(writeSongSource(decompileModule(bytes)))), bytes);
+  // The data build compiled the same source into the same module.
+  if (const char* data = std::getenv("BRAVIK_DATA")) {
+    const std::string built = readText(std::filesystem::path(data) / (GetParam() + ".amd"));
+    if (!built.empty()) {
+      EXPECT_EQ(Bytes(built.begin(), built.end()), bytes);
+    }
+  }
+}
+
+TEST_P(ShippedSong, PlaysLongAndUsesTheChip) {
+  const SongTiming timing = songTiming(song);
+  EXPECT_GE(timing.secondsBeforeLoop, 45.0);
+  EXPECT_LE(timing.secondsBeforeLoop, 180.0);
+  std::set<std::size_t> channels;
+  std::set<int> instruments, effects;
+  for (std::uint8_t p : song.order)
+    for (std::size_t c = 0; c < songChannels; ++c)
+      for (const SongCell& cell : song.patterns[p].channels[c])
+        if (cell) {
+          if (cell->note) channels.insert(c);
+          if (cell->instrument) instruments.insert(cell->instrument);
+          effects.insert(cell->effect);
+        }
+  EXPECT_GE(channels.size(), 8u);
+  EXPECT_GE(instruments.size(), 6u);
+  for (int effect : {0, 2, 4, 5, 7, 8, 9}) EXPECT_TRUE(effects.count(effect)) << "effect " << effect;
+  for (int i : instruments) EXPECT_FALSE(song.instruments[i - 1].name.empty()) << "instrument " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong, ::testing::Values("dizzy2", "nosober", "tuvlo"));
+
+}  // namespace
+}  // namespace bravik::music
