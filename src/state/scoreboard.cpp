@@ -26,7 +26,8 @@ constexpr std::uint8_t blinkingYellow = 142;
 }  // namespace
 
 std::uint16_t wholeBeers(std::uint16_t total, std::uint8_t sipsPerBeer) {
-  return sipsPerBeer == 0 ? 0 : static_cast<std::uint16_t>(total / sipsPerBeer);
+  if (sipsPerBeer == 0) return 0;
+  return static_cast<std::uint16_t>(total / sipsPerBeer);
 }
 
 void computeMeters(GameState& game, const Settings& settings) {
