@@ -1,8 +1,5 @@
 #include "commands.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +7,7 @@
 #include <optional>
 
 #include "platform/ansi_driver.h"
+#include "platform/posix/real_machine.h"
 #include "screen/screen_archive.h"
 #include "screen_text.h"
 
@@ -82,20 +80,6 @@ std::optional<platform::VideoState> render(const Arguments& args) {
   platform::AnsiDriver driver(video);
   for (std::uint8_t byte : record->data) driver.write(byte);
   return video;
-}
-
-void waitForKey() {
-  if (!isatty(STDIN_FILENO)) return;
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  char c = 0;
-  (void)!read(STDIN_FILENO, &c, 1);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 }  // namespace
@@ -191,14 +175,26 @@ int dump(const Arguments& args) {
 }
 
 int show(const Arguments& args) {
-  const auto video = render(args);
-  if (!video) return 1;
-  // Drawn as UTF-8 with SGR colours at the top of the terminal.
-  std::fputs("\x1b[H\x1b[2J", stdout);
-  std::fputs(screenAsText(*video, true).c_str(), stdout);
-  std::fflush(stdout);
-  waitForKey();
-  return 0;
+  if (args.size() != 2) {
+    error("usage: ansidat show FILE NAME");
+    return 2;
+  }
+  const auto archive = readFile(args[0]);
+  if (!archive) return 1;
+  const auto record = findRecord(*archive, args[1]);
+  if (!record) {
+    error("no record named '" + args[1] + "' in " + args[0]);
+    return 1;
+  }
+  // Through the game's own path: the output channel into the real machine's ANSI driver, on
+  // the 80x25 screen the terminal front end shows.
+  return platform::runOnRealMachine([&](platform::Machine& machine) {
+    screen::OutputChannel channel;
+    screen::setUpChannel(channel, machine.standardOutput, machine.serial, 0);
+    machine.video.setCursorShape(platform::cursorHidden);
+    for (std::uint8_t byte : record->data) screen::sendChar(channel, byte);
+    (void)machine.keyboard.readKey();
+  });
 }
 
 }  // namespace bravik::tools::ansidat
