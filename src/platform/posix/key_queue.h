@@ -4,7 +4,6 @@
 // code for the next read.
 #include <cstdint>
 #include <deque>
-#include <optional>
 
 #include "platform/key_decoder.h"
 
@@ -17,28 +16,31 @@ class KeyQueue {
   void push(KeyStroke key) {
     if (keys_.size() < capacity) keys_.push_back(key);
   }
-  bool empty() const { return !scan_ && keys_.empty(); }
+  bool empty() const { return !hasScan_ && keys_.empty(); }
   // The next code; 0 when the queue is empty (callers test empty() first).
   std::uint8_t take() {
-    if (scan_) {
-      const std::uint8_t scan = *scan_;
-      scan_.reset();
-      return scan;
+    if (hasScan_) {
+      hasScan_ = false;
+      return scan_;
     }
     if (keys_.empty()) return 0;
     const KeyStroke key = keys_.front();
     keys_.pop_front();
-    if (key.code == 0) scan_ = key.scan;
+    if (key.code == 0) {
+      scan_ = key.scan;
+      hasScan_ = true;
+    }
     return key.code;
   }
   void clear() {
     keys_.clear();
-    scan_.reset();
+    hasScan_ = false;
   }
 
  private:
   std::deque<KeyStroke> keys_;
-  std::optional<std::uint8_t> scan_;
+  std::uint8_t scan_ = 0;  // the second code of an extended key half read
+  bool hasScan_ = false;
 };
 
 }  // namespace bravik::platform

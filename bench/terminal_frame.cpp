@@ -1,0 +1,206 @@
+// The terminal front end: bytes of the first full frame of the four-player board and of a
+// typical pass after a guess; CPU time from a key's bytes to the frame written; CPU used while
+// the game waits for a key under a pseudo-terminal.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/posix/key_queue.h"
+#include "platform/posix/real_machine.h"
+#include "platform/terminal_renderer.h"
+#include "screen/screen_images.h"
+#include "screen/text_utilities.h"
+#include "state/scoreboard.h"
+
+namespace {
+
+using namespace bravik;
+
+// A keyboard and clock that are never used: the screen library only needs them to exist.
+struct Idle final : platform::Keyboard, platform::Clock {
+  std::uint8_t readKey() override { return 13; }
+  bool keyPressed() override { return false; }
+  bool waitForKey(std::uint32_t) override { return false; }
+  platform::TimeOfDay now() override { return {}; }
+  void delay(std::uint32_t) override {}
+};
+
+struct Board {
+  platform::VideoState video;
+  Idle idle;
+  platform::Console console{video, idle, idle};
+  state::GameState game;
+  state::Settings settings = state::defaultSettings();
+
+  Board() {
+    const char* names[] = {"Anna", "Bo", "Caspar", "Dorthe"};
+    for (int i = 0; i < 4; ++i) game.slot(i + 1).name = names[i];
+    game.playerCount = 4;
+    game.turnName = "Bo";
+    game.pot = 1;
+    video.setCursorShape(platform::cursorHidden);
+  }
+
+  // One pass of the guessing loop's drawing: the board copied again, names, the blinking turn
+  // holder, every panel, the title line, the pot, the shown number and the result line.
+  void drawPass(int guess) {
+    game.shownNumber = static_cast<std::uint8_t>((guess * 37) % 99);
+    game.pot = static_cast<std::uint16_t>(1 + guess % 5);
+    state::Player& p = game.slot(1 + guess % 4);
+    p.thisRound = static_cast<std::uint16_t>(guess % 7);
+    p.total = static_cast<std::uint16_t>(p.total + p.thisRound);
+    if (p.thisRound > p.highScore) p.highScore = static_cast<std::uint8_t>(p.thisRound);
+    console.setTextColour(14);
+    state::computeMeters(game, settings);
+    screen::showBoard(video, game.playerCount);
+    state::drawNames(game, console);
+    state::drawTurnName(game, console);
+    state::drawPanels(game, console);
+    console.setTextColour(14);
+    screen::writeCentered(console, "The drinking game", 25);
+    console.moveCursor(35, 12);
+    console.write(" DRiNK: ");
+    console.setTextColour(6);
+    console.writeNumber(game.pot);
+    console.moveCursor(30, 1);
+    console.writeNumber(game.shownNumber);
+    console.moveCursor(30, 13);
+    console.write(guess % 2 ? "Right ..... It was " : "Wrong ..... It was ");
+    console.writeNumber((guess * 53) % 99);
+  }
+};
+
+std::size_t fullFrameBytes(platform::ColourDepth depth) {
+  Board board;
+  board.drawPass(1);
+  platform::TerminalRenderer renderer(depth);
+  std::string out;
+  renderer.render(board.video, true, out);
+  return out.size();
+}
+
+void fullFrame(benchmark::State& state, platform::ColourDepth depth) {
+  Board board;
+  board.drawPass(1);
+  platform::TerminalRenderer renderer(depth);
+  std::string out;
+  for (auto _ : state) {
+    renderer.invalidate();
+    out.clear();
+    renderer.render(board.video, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+void passAfterGuess(benchmark::State& state, platform::ColourDepth depth) {
+  Board board;
+  platform::TerminalRenderer renderer(depth);
+  std::string out;
+  board.drawPass(1);
+  renderer.render(board.video, true, out);
+  std::size_t bytes = 0;
+  std::size_t passes = 0;
+  int guess = 2;
+  for (auto _ : state) {
+    board.drawPass(guess++);
+    out.clear();
+    renderer.render(board.video, true, out);
+    bytes += out.size();
+    ++passes;
+  }
+  const double average = static_cast<double>(bytes) / static_cast<double>(passes);
+  const double ratio = average / static_cast<double>(fullFrameBytes(depth));
+  state.counters["bytes"] = average;
+  state.counters["ratio_to_full"] = ratio;
+  if (ratio > 0.1) state.SkipWithError("a pass sends more than a tenth of a full frame");
+}
+
+// From the bytes of an arrow key to the updated frame written out: decode, queue, the game's
+// redraw, the diff, the write.
+void keyToFrame(benchmark::State& state) {
+  Board board;
+  platform::TerminalRenderer renderer(platform::ColourDepth::trueColour);
+  platform::KeyDecoder decoder;
+  platform::KeyQueue queue;
+  const int sink = open("/dev/null", O_WRONLY);
+  std::string out;
+  board.drawPass(1);
+  renderer.render(board.video, true, out);
+  const std::string up = "\x1b[A";
+  int guess = 2;
+  std::uint64_t now = 0;
+  for (auto _ : state) {
+    platform::DecodedInput input;
+    decoder.feed({reinterpret_cast<const std::uint8_t*>(up.data()), up.size()}, ++now, input);
+    for (const auto& key : input.keys) queue.push(key);
+    while (!queue.empty()) benchmark::DoNotOptimize(queue.take());
+    board.drawPass(guess++);
+    out.clear();
+    renderer.render(board.video, true, out);
+    board.video.dirty = false;
+    benchmark::DoNotOptimize(::write(sink, out.data(), out.size()));
+  }
+  close(sink);
+}
+
+// The real machine in a pseudo-terminal, waiting for a key on the board with a blinking name
+// (so the blink keeps drawing): the child's CPU time per second of waiting.
+void idleWait(benchmark::State& state) {
+  for (auto _ : state) {
+    int master = -1;
+    winsize size{25, 80, 0, 0};
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      _exit(platform::runOnRealMachine([](platform::Machine& m) {
+        Board board;
+        board.drawPass(1);
+        m.video.showImage(board.video.text);
+        m.video.setCursorShape(platform::cursorHidden);
+        (void)m.keyboard.readKey();
+      }));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited = std::chrono::seconds(3);
+    char buffer[65536];
+    pollfd fd{master, POLLIN, 0};
+    while (std::chrono::steady_clock::now() - start < waited) {
+      if (poll(&fd, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+    }
+    // CPU so far, start-up included, then a key to end the run.
+    rusage usage{};
+    if (write(master, "q", 1) != 1) state.SkipWithError("could not send the key");
+    int status = 0;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+      if (poll(&fd, 1, 20) > 0) (void)!read(master, buffer, sizeof buffer);
+    }
+    close(master);
+    const double cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+    state.counters["child_cpu_ms_total"] = cpuMs;
+    state.counters["cpu_percent_while_waiting"] = cpuMs / 30.0;  // ms per 3000 ms, in percent
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(fullFrame, trueColour, platform::ColourDepth::trueColour);
+BENCHMARK_CAPTURE(fullFrame, xterm256, platform::ColourDepth::xterm256);
+BENCHMARK_CAPTURE(fullFrame, ansi16, platform::ColourDepth::ansi16);
+BENCHMARK_CAPTURE(passAfterGuess, trueColour, platform::ColourDepth::trueColour);
+BENCHMARK_CAPTURE(passAfterGuess, ansi16, platform::ColourDepth::ansi16);
+BENCHMARK(keyToFrame);
+BENCHMARK(idleWait)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
