@@ -28,6 +28,7 @@ std::vector<std::uint8_t> wavHeader(std::uint32_t rate, std::uint32_t samples) {
   // RIFF WAVE with one "fmt " chunk (PCM, 1 channel, 16 bits) and one "data" chunk.
   const std::uint32_t dataBytes = samples * 2;
   std::vector<std::uint8_t> h;
+  h.reserve(44);
   tag(h, "RIFF");
   put(h, 36 + dataBytes, 4);
   tag(h, "WAVE");
