@@ -49,7 +49,9 @@ TEST(ColourDepth, GuessedFromTheEnvironment) {
       {{{"COLORTERM", "truecolor"}, {"BRAVIK_COLOURS", "16"}}, ColourDepth::ansi16},
       {{{"TERM", "linux"}, {"BRAVIK_COLOURS", "24bit"}}, ColourDepth::trueColour},
   };
-  for (const auto& [env, expected] : table) {
+  for (const auto& row : table) {
+    const Env& env = row.first;
+    const ColourDepth expected = row.second;
     const auto lookup = [&env](const char* name) -> const char* {
       const auto it = env.find(name);
       return it == env.end() ? nullptr : it->second.c_str();
