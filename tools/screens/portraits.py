@@ -7,14 +7,14 @@ from gallery import *
 
 # ---- shared features -----------------------------------------------------------------------
 
-def face(s, cx, cy, rx, ry, skin, shade, ears=True):
+def face(s, cx, cy, rx, ry, skin, shade, ears=True, shade_from=0.55):
     if ears:
         ellipse(s, cx - rx, cy + 1, 1.6, 2.2, shade)
         ellipse(s, cx + rx, cy + 1, 1.6, 2.2, shade)
     ellipse(s, cx, cy, rx, ry, skin)
     # Shade the right edge of the face.
     for y in range(int(cy - ry), int(cy + ry) + 1):
-        for x in range(int(cx + rx * 0.55), int(cx + rx) + 1):
+        for x in range(int(cx + rx * shade_from), int(cx + rx) + 1):
             if ((x - cx) / (rx + 0.01)) ** 2 + ((y - cy) / (ry + 0.01)) ** 2 <= 1.0:
                 s.plot(x, y, shade)
 
@@ -83,9 +83,13 @@ def p1_background(s):
 
 
 def p1_portrait(s):
-    ellipse(s, 40, 9, 3.5, 3.5, GREY)
-    for y in range(6, 13, 2):
-        line(s, 37, y, 43, y, WHITE if y % 4 else DGREY)
+    for y in range(5, 14):
+        for x in range(35, 46):
+            if ((x - 40) / 4.6) ** 2 + ((y - 9) / 4.6) ** 2 <= 1:
+                s.plot(x, y, [WHITE, GREY, LCYAN, DGREY][(x + 2 * y) % 4] if x < 42 else
+                       [GREY, DGREY][(x + y) % 2])
+    for dx, dy in ((-7, -3), (7, 3), (-7, 4), (6, -4)):
+        s.plot(40 + dx, 9 + dy, WHITE)
     torso(s, 31, GREEN, neck=LRED)
     rect(s, CX - 4, 31, CX + 4, 32, LGREEN)
     face(s, CX, 20, 9, 10.5, LRED, RED)
@@ -127,7 +131,8 @@ def p2_portrait(s):
     rect(s, CX - 13, 22, CX + 13, 36, YELLOW)
     torso(s, 32, LMAGENTA, width=19, neck=LRED, neck_width=2)
     polygon(s, [(CX - 4, 32), (CX + 4, 32), (CX, 36)], LRED)  # the neckline
-    face(s, CX, 21, 8.5, 10, LRED, RED, ears=False)
+    rect(s, CX - 3, 30, CX + 3, 31, RED)  # the shadow under her chin
+    face(s, CX, 21, 8.5, 10, LRED, RED, ears=False, shade_from=0.75)
     # A fringe.
     ellipse(s, CX - 2, 13, 8, 3.5, YELLOW)
     rect(s, CX - 9, 12, CX - 7, 22, YELLOW)
@@ -138,8 +143,10 @@ def p2_portrait(s):
         s.plot(CX + dx, y, WHITE)
     ellipse(s, CX + 0.5, 2, 1.8, 1.5, WHITE)
     eyes(s, CX, 19, look=1)
-    for ex in (CX - 5, CX + 2):  # lashes
-        line(s, ex - 1, 18, ex + 2, 18, BLACK)
+    s.plot(CX - 6, 18, BLACK)  # lashes
+    s.plot(CX + 5, 18, BLACK)
+    line(s, CX - 5, 17, CX - 3, 17, BROWN)
+    line(s, CX + 2, 17, CX + 4, 17, BROWN)
     rect(s, CX - 6, 22, CX - 5, 22, LMAGENTA)  # rosy cheeks
     rect(s, CX + 5, 22, CX + 6, 22, LMAGENTA)
     nose(s, CX, 22, RED)
