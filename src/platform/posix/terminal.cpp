@@ -1,6 +1,7 @@
 #include "platform/posix/terminal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -95,7 +96,7 @@ extern "C" void onEndSignal(int signal) {
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, signal);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
   ::raise(signal);
 }
 
@@ -108,7 +109,7 @@ extern "C" void onSuspend(int) {
   sigemptyset(&unblock);
   sigaddset(&unblock, SIGTSTP);
   ::raise(SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
+  ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
   struct sigaction again {};
   again.sa_handler = onSuspend;
   sigemptyset(&again.sa_mask);
