@@ -237,6 +237,19 @@ TEST(TerminalRestore, SmallWindowShowsANoticeUntilItFits) {
   expectRestored(run);
 }
 
+TEST(TerminalRestore, ContinuingAfterAStopRedrawsInRawMode) {
+  PtyRun run(readyProgram);
+  ASSERT_TRUE(run.waitFor("READY"));
+  kill(run.pid(), SIGCONT);
+  ASSERT_TRUE(run.waitFor("READY", 2));
+  EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  run.send("q");
+  const int status = run.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectRestored(run);
+}
+
 TEST(TerminalRestore, NoTerminalSaysSoAndExitsWithOne) {
   int error[2];
   ASSERT_EQ(pipe(error), 0);
