@@ -28,7 +28,7 @@ int buildCommand(Arguments args) {
   const std::string output(args[1]);
   std::ifstream in(source, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "bravik-music build: cannot open %s\n", source.c_str());
+    std::fprintf(stderr, "%s: cannot open the file\n", source.c_str());
     return 1;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -43,7 +43,7 @@ int buildCommand(Arguments args) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
-    std::fprintf(stderr, "bravik-music build: cannot write %s\n", output.c_str());
+    std::fprintf(stderr, "%s: cannot write the file\n", output.c_str());
     return 1;
   }
   return 0;

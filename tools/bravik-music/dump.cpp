@@ -29,7 +29,7 @@ int dumpCommand(Arguments args) {
   const std::string input(args[0]);
   std::ifstream in(input, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "bravik-music dump: cannot open %s\n", input.c_str());
+    std::fprintf(stderr, "%s: cannot open the file\n", input.c_str());
     return 1;
   }
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -49,7 +49,7 @@ int dumpCommand(Arguments args) {
   out << text;
   out.close();
   if (!out) {
-    std::fprintf(stderr, "bravik-music dump: cannot write %s\n", output.c_str());
+    std::fprintf(stderr, "%s: cannot write the file\n", output.c_str());
     return 1;
   }
   return 0;
