@@ -32,13 +32,17 @@ namespace {
 
 class SdlSound final : public SoundDevice {
  public:
-  explicit SdlSound(const SoundOptions& options) : opener_([this, options] { open(options); }) {}
+  explicit SdlSound(const SoundOptions& options)
+      : opener_([this, options] {
+          open(options);
+          SDL_TLSCleanup();  // SDL's per-thread data (its error text) goes with the thread
+        }) {}
 
   ~SdlSound() override {
     ready();
     if (device_ != 0) {
       SDL_CloseAudioDevice(device_);  // waits for the callback to return
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      quitAudio();
     }
   }
 
@@ -95,6 +99,12 @@ class SdlSound final : public SoundDevice {
     return before;
   }
 
+  // Leaves SDL as it was found: when nothing else of the program uses it, all of it goes.
+  static void quitAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+
   // Runs on the opener thread, so that the game never waits for the audio system.
   void open(const SoundOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -110,7 +120,7 @@ class SdlSound final : public SoundDevice {
         SDL_OpenAudioDevice(name, 0, &wanted, &obtained_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0 || obtained_.freq <= 0) {
       if (id != 0) SDL_CloseAudioDevice(id);
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      quitAudio();
       return;
     }
     resampler_.emplace(SoundClock::sampleRate, static_cast<std::uint32_t>(obtained_.freq));
