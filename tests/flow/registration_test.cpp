@@ -81,6 +81,20 @@ TEST_F(Registration, NamesKeepEightCharactersAndBlanksCount) {
   EXPECT_EQ(game->state.slot(2).name, "   ");
 }
 
+TEST_F(Registration, AnArrowDuringTheLogoWaitEndsItAndMovesTheGallery) {
+  writeSettings(state::defaultSettings());  // no notice wait before the logo
+  std::uint64_t songStarted = 0;
+  onMusic = [&](const std::string& e) {
+    if (e == "start dizzy2.amd") songStarted = pc.clock.elapsed();
+  };
+  pc.keyboard.pause(500).up();
+  EXPECT_THROW(runWholeProgram(), platform::ScriptExhausted);
+  EXPECT_GE(songStarted, 500u);
+  EXPECT_LT(songStarted, 600u) << "the 2000 ms logo wait ended at the key";
+  EXPECT_EQ(pc.text(1, 1, 5), "#DRUG");
+  EXPECT_EQ(pc.text(60, 22, 7), "[10/10]");
+}
+
 TEST_F(Registration, EnterDuringTheLogoStartsTheFirstName) {
   pc.keyboard.enter().text("zoe").enter();
   EXPECT_THROW(runWholeProgram(), platform::ScriptExhausted);
