@@ -52,6 +52,20 @@ TEST(StatusVerdicts, TableEdges) {
   }
 }
 
+TEST(StatusVerdicts, TheBoundIsFormedIn16Bits) {
+  // Kept on purpose: 255 x 255 + 1000 = 66025 wraps to 489.
+  for (const int total : {489, 490}) {
+    Rig rig;
+    Game& g = rig.gameInPlay({"Ann", "Bob"}, "Ann", 0);
+    g.settings.beerLimit = 255;
+    g.settings.sipsPerBeer = 255;
+    g.verdictText = "earlier text";
+    g.state.slot(1).total = static_cast<std::uint16_t>(total);
+    EXPECT_THROW(showStatusScreen(g), platform::ScriptExhausted);
+    EXPECT_EQ(g.verdictText, total == 489 ? "I think so .... But keep on drinking!" : "earlier text");
+  }
+}
+
 TEST(StatusTime, AverageAndTimeLine) {
   struct Case {
     int total;
