@@ -5,11 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -154,8 +155,23 @@ void keyToFrame(benchmark::State& state) {
   close(sink);
 }
 
+// CPU time so far, in nanoseconds (Linux schedstat), of all threads of a process or only of
+// its main thread (the game's, which draws and reads keys; the others are the sound's).
+double cpuNanoseconds(pid_t pid, bool mainThreadOnly = false) {
+  double total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    if (mainThreadOnly && task.path().filename() != std::to_string(pid)) continue;
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0;
+    if (stat >> ns) total += ns;
+  }
+  return total;
+}
+
 // The real machine in a pseudo-terminal, waiting for a key on the board with a blinking name
-// (so the blink keeps drawing): the child's CPU time per second of waiting.
+// (so the blink keeps drawing): the CPU time of the whole process per second of waiting,
+// start-up left out.
 void idleWait(benchmark::State& state) {
   for (auto _ : state) {
     int master = -1;
@@ -171,25 +187,27 @@ void idleWait(benchmark::State& state) {
         (void)m.keyboard.readKey();
       }));
     }
-    const auto start = std::chrono::steady_clock::now();
-    const auto waited = std::chrono::seconds(3);
     char buffer[65536];
     pollfd fd{master, POLLIN, 0};
-    while (std::chrono::steady_clock::now() - start < waited) {
-      if (poll(&fd, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
-    }
-    // CPU so far, start-up included, then a key to end the run.
-    rusage usage{};
+    const auto pump = [&](std::chrono::milliseconds span) {
+      const auto end = std::chrono::steady_clock::now() + span;
+      while (std::chrono::steady_clock::now() < end)
+        if (poll(&fd, 1, 20) > 0) (void)!read(master, buffer, sizeof buffer);
+    };
+    pump(std::chrono::milliseconds(700));  // start-up and the first frame
+    const double before = cpuNanoseconds(pid);
+    const double mainBefore = cpuNanoseconds(pid, true);
+    pump(std::chrono::milliseconds(3000));
+    const double after = cpuNanoseconds(pid);
+    const double mainAfter = cpuNanoseconds(pid, true);
     if (write(master, "q", 1) != 1) state.SkipWithError("could not send the key");
     int status = 0;
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-      if (poll(&fd, 1, 20) > 0) (void)!read(master, buffer, sizeof buffer);
-    }
+    while (waitpid(pid, &status, WNOHANG) == 0) pump(std::chrono::milliseconds(20));
     close(master);
-    const double cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-    state.counters["child_cpu_ms_total"] = cpuMs;
-    state.counters["cpu_percent_while_waiting"] = cpuMs / 30.0;  // ms per 3000 ms, in percent
+    const double msPerSecond = (after - before) / 1e6 / 3.0;
+    state.counters["cpu_ms_per_s_waiting"] = msPerSecond;
+    state.counters["cpu_percent_waiting"] = msPerSecond / 10.0;
+    state.counters["game_thread_cpu_ms_per_s"] = (mainAfter - mainBefore) / 1e6 / 3.0;
   }
 }
 
