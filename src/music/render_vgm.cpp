@@ -15,6 +15,7 @@ using platform::ByteReader;
 // Header fields of the VGM format (version 1.51), offsets from the start of the file.
 namespace header {
 constexpr std::size_t eofOffset = 0x04;
+constexpr std::size_t gd3Offset = 0x14;
 constexpr std::size_t version = 0x08;
 constexpr std::size_t totalSamples = 0x18;
 constexpr std::size_t loopOffset = 0x1C;
@@ -85,6 +86,25 @@ void putWait(std::vector<std::uint8_t>& out, std::uint64_t samples) {
     out.insert(out.end(), {cmdWait, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)});
     samples -= n;
   }
+}
+
+// The GD3 tag: "Gd3 ", version 1.00, the length, then eleven UTF-16LE strings each ended by
+// a 0 (track, game, system and author in English and Japanese, date, converter, notes).
+std::vector<std::uint8_t> gd3(const VgmTags& tags) {
+  std::vector<std::uint8_t> text;
+  const std::string empty;
+  for (const std::string* s : {&tags.track, &empty, &tags.game, &empty, &tags.system, &empty,
+                               &empty, &empty, &empty, &tags.converter, &empty}) {
+    for (const char c : *s) text.insert(text.end(), {static_cast<std::uint8_t>(c), 0});
+    text.insert(text.end(), {0, 0});
+  }
+  std::vector<std::uint8_t> out(12, 0);
+  const char ident[] = "Gd3 ";
+  std::copy(ident, ident + 4, out.begin());
+  put32(out, 4, 0x100);
+  put32(out, 8, static_cast<std::uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
 }
 
 }  // namespace
@@ -162,7 +182,7 @@ std::uint64_t vgmSamples(std::uint64_t timeUnits) {
 }
 
 std::vector<std::uint8_t> writeVgm(std::span<const TimedWrite> writes, std::uint64_t endTime,
-                                   std::optional<std::uint64_t> loopTime) {
+                                   std::optional<std::uint64_t> loopTime, const VgmTags& tags) {
   std::vector<std::uint8_t> out(header::size, 0);
   const char ident[] = "Vgm ";
   std::copy(ident, ident + 4, out.begin());
@@ -211,6 +231,9 @@ std::vector<std::uint8_t> writeVgm(std::span<const TimedWrite> writes, std::uint
   }
   waitUntil(end);
   out.push_back(cmdEnd);
+  put32(out, header::gd3Offset, static_cast<std::uint32_t>(out.size() - header::gd3Offset));
+  const auto tag = gd3(tags);
+  out.insert(out.end(), tag.begin(), tag.end());
   put32(out, header::eofOffset, static_cast<std::uint32_t>(out.size() - header::eofOffset));
   put32(out, header::totalSamples, static_cast<std::uint32_t>(end));
   if (loopOffset) {

@@ -53,8 +53,15 @@ struct TimedWrite {
 // A VGM file of the stream, ending at endTime and looping from loopTime (when given). A key-on
 // that follows a key-off of the same channel at one instant gets one sample of its own, so
 // players that apply writes at once still restart the note as the card did.
+// The names of the GD3 tag that players show (printable ASCII).
+struct VgmTags {
+  std::string track;
+  std::string game;
+  std::string system = "IBM PC / AdLib";
+  std::string converter = "bravik-music vgm";
+};
 std::vector<std::uint8_t> writeVgm(std::span<const TimedWrite> writes, std::uint64_t endTime,
-                                   std::optional<std::uint64_t> loopTime);
+                                   std::optional<std::uint64_t> loopTime, const VgmTags& tags = {});
 
 // SoundClock time units to VGM samples, rounded down.
 std::uint64_t vgmSamples(std::uint64_t timeUnits);

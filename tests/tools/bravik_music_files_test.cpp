@@ -21,7 +21,9 @@ TEST(Vgm, WrittenStreamsReadBackWithTheirTimesAndLoop) {
   const std::vector<TimedWrite> writes = {
       {0, 0x01, 0x20}, {0, 0x40, 0x3F}, {second / 50, 0xA0, 0x44}, {second / 2, 0xB0, 0x31},
       {second, 0x43, 0x10}, {3 * second, 0x20, 0x01}};
-  const auto bytes = writeVgm(writes, 4 * second, second);
+  VgmTags tags;
+  tags.track = "Hi";
+  const auto bytes = writeVgm(writes, 4 * second, second, tags);
   // The header: ident, version 1.51, the YM3812 clock, data at 100h, the length.
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "Vgm ");
   EXPECT_EQ(u32(bytes, 0x08), 0x151u);
@@ -30,6 +32,14 @@ TEST(Vgm, WrittenStreamsReadBackWithTheirTimesAndLoop) {
   EXPECT_EQ(u32(bytes, 0x04) + 4, bytes.size());
   EXPECT_EQ(u32(bytes, 0x18), 4 * 44100u);
   EXPECT_EQ(u32(bytes, 0x20), 3 * 44100u);
+  // The GD3 tag after the end command: the track name first, in UTF-16.
+  const std::size_t gd3 = u32(bytes, 0x14) + 0x14;
+  ASSERT_LT(gd3 + 18, bytes.size());
+  EXPECT_EQ(bytes[gd3 - 1], 0x66);
+  EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(gd3), bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 4), "Gd3 ");
+  EXPECT_EQ(u32(bytes, gd3 + 8) + gd3 + 12, bytes.size());
+  EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 12, bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 18)),
+            (std::vector<std::uint8_t>{'H', 0, 'i', 0, 0, 0}));
 
   const VgmResult read = parseVgm(bytes);
   ASSERT_TRUE(read.vgm) << read.error;

@@ -46,7 +46,10 @@ std::vector<std::uint8_t> moduleToVgm(const Tune& tune) {
   constexpr std::uint64_t unitsPerCount = platform::SoundClock::sampleRate;
   std::optional<std::uint64_t> loop;
   if (walk.repeats && !walk.rows.empty()) loop = walk.rows[walk.loopIndex].time * unitsPerCount;
-  return music::writeVgm(log.writes, walk.endTime * unitsPerCount, loop);
+  music::VgmTags tags;
+  tags.track = tune.song->title.empty() ? tune.file : tune.song->title;
+  tags.game = "bravik";
+  return music::writeVgm(log.writes, walk.endTime * unitsPerCount, loop, tags);
 }
 
 int vgmCommand(Arguments args) {
