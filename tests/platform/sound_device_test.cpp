@@ -52,6 +52,8 @@ class SoundDeviceTest : public ::testing::Test {
 
 TEST_F(SoundDeviceTest, OpensAndReportsAChipThatIsPresent) {
   EXPECT_GT(device->outputRate(), 0u);
+  EXPECT_GT(device->latencySeconds(), 0.0);
+  EXPECT_LE(device->latencySeconds(), 0.050) << "a register write is heard within 50 ms";
   const std::uint8_t status = device->status();
   EXPECT_EQ(status & 0xE0, 0) << "no timer flag after power-on";
   // The game's presence test: timer 1 preset written, then bit 6 must be clear.
@@ -98,6 +100,7 @@ TEST(SoundDeviceAbsent, AChipWithoutADeviceReadsFFhAndNeverTicks) {
   for (auto& device : devices) {
     EXPECT_FALSE(device->audible());
     EXPECT_EQ(device->status(), 0xFF);
+    EXPECT_EQ(device->outputRate(), 0u);
     CountingHandler handler(*device);
     device->setHandler(&handler);
     device->setDivisor(1193);

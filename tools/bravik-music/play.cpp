@@ -97,18 +97,21 @@ struct Frame {
   std::uint64_t samples = 0;
   bool module = false;
   std::uint8_t position = 0, pattern = 0, row = 0, speed = 0;
+  double tickHz = 0;
   ChannelView channels[9];
 };
 
-void draw(const Tune& tune, const Frame& f, std::uint32_t rate) {
+void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) {
   std::string out = "\x1b[H";
   char line[160];
   const double seconds = static_cast<double>(f.samples) / platform::SoundClock::sampleRate;
-  std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz)\x1b[K\n\n", tune.file.c_str(), rate);
+  std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n", tune.file.c_str(),
+                rate, latency * 1000);
   out += line;
   if (f.module)
-    std::snprintf(line, sizeof line, "position %3u / %-3zu  pattern %3u  row %2u  speed %2u  %3d:%04.1f\x1b[K\n\n",
-                  f.position, tune.song->order.size(), f.pattern, f.row, f.speed,
+    std::snprintf(line, sizeof line,
+                  "position %3u / %-3zu  pattern %3u  row %2u  speed %2u  %5.1f Hz  %3d:%04.1f\x1b[K\n\n",
+                  f.position, tune.song->order.size(), f.pattern, f.row, f.speed, f.tickHz,
                   static_cast<int>(seconds) / 60, std::fmod(seconds, 60.0));
   else
     std::snprintf(line, sizeof line, "VGM  %3d:%04.1f of %.1f s\x1b[K\n\n", static_cast<int>(seconds) / 60,
@@ -171,6 +174,7 @@ int playCommand(Arguments args) {
     Frame f;
     device->inspect([&](const platform::SoundClock& clock) {
       f.samples = clock.samplePosition();
+      f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
       f.module = !vgm;
       f.position = work.orderPosition;
       f.pattern = tune->song ? tune->song->order[std::min<std::size_t>(work.orderPosition, tune->song->order.size() - 1)] : 0;
@@ -178,7 +182,7 @@ int playCommand(Arguments args) {
       f.speed = work.speed;
       for (int c = 0; c < 9; ++c) f.channels[c] = channelView(clock.chip(), c);
     });
-    if (keys.active()) draw(*tune, f, device->outputRate());
+    if (keys.active()) draw(*tune, f, device->outputRate(), device->latencySeconds());
     if (bounded && f.samples >= end) break;
     if (keys.quitWithin(50)) break;
   }

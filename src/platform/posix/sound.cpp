@@ -20,6 +20,7 @@ class SilentSound final : public SoundDevice {
   std::uint8_t status() override { return 0xFF; }
   bool audible() override { return false; }
   std::uint32_t outputRate() override { return 0; }
+  double latencySeconds() override { return 0; }
   void inspect(const std::function<void(const SoundClock&)>&) override {}
 
  private:

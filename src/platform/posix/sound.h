@@ -20,6 +20,9 @@ class SoundDevice : public Timer, public Opl2 {
   virtual bool audible() = 0;
   // The card's sample rate (0 when silent).
   virtual std::uint32_t outputRate() = 0;
+  // Longest time from a register write to the loudspeaker: the buffer being played, the one
+  // being filled and the resampler's delay (0 when silent).
+  virtual double latencySeconds() = 0;
   // Runs look on the chip and its clock while no tick runs (never, when silent). For views
   // and tests; may be called from inside a tick.
   virtual void inspect(const std::function<void(const SoundClock&)>& look) = 0;

@@ -78,6 +78,11 @@ class SdlSound final : public SoundDevice {
   std::uint32_t outputRate() override {
     return ready() ? static_cast<std::uint32_t>(obtained_.freq) : 0;
   }
+  double latencySeconds() override {
+    if (!ready()) return 0;
+    const double buffers = 2.0 * obtained_.samples / obtained_.freq;
+    return buffers + static_cast<double>(Resampler::taps) / 2 / SoundClock::sampleRate;
+  }
   void inspect(const std::function<void(const SoundClock&)>& look) override {
     Guard g(*this);
     if (device_ != 0) look(clock_);
