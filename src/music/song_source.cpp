@@ -290,6 +290,24 @@ std::string cellText(const SongCell& cell) {
   return text + " " + "0123456789ABCDEF"[e.effect] + dec(e.parameter, 3);
 }
 
+// Operator flags, multiple and level in words, for the comment after a dumped instrument.
+std::string describeOperator(std::uint8_t characteristic, std::uint8_t level) {
+  constexpr std::array<std::string_view, 16> multiples = {"x0.5", "x1", "x2", "x3", "x4", "x5", "x6", "x7",
+                                                          "x8", "x9", "x10", "x10", "x12", "x12", "x15", "x15"};
+  std::string text(multiples[characteristic & 0x0F]);
+  text += " level " + std::to_string(level & 0x3F);
+  text += characteristic & 0x20 ? " held" : " fading";
+  if (characteristic & 0x40) text += " vibrato";
+  if (characteristic & 0x80) text += " tremolo";
+  return text;
+}
+
+std::string describeInstrument(const std::array<std::uint8_t, 11>& r) {
+  std::string text = r[10] & 1 ? "additive" : "FM";
+  if (r[10] & 0x0E) text += ", feedback " + std::to_string((r[10] >> 1) & 7);
+  return text + "; modulator " + describeOperator(r[0], r[1]) + "; carrier " + describeOperator(r[5], r[6]);
+}
+
 void writeInstruments(std::string& out, const Song& song) {
   out += "# Instruments: number, name, then the OPL2 register values in hex.\n";
   out += "#                                        modulator        carrier\n";
@@ -300,6 +318,8 @@ void writeInstruments(std::string& out, const Song& song) {
     name.resize(songNameLength + 2, ' ');
     out += "instrument " + dec(i + 1, 2) + " " + name + " ";
     for (std::size_t k = 0; k < 11; ++k) out += (k == 5 || k == 10 ? "   " : " ") + hex2(instrument.registers[k]);
+    if (instrument.registers != std::array<std::uint8_t, 11>{})
+      out += "   # " + describeInstrument(instrument.registers);
     out += "\n";
   }
 }
