@@ -1,0 +1,27 @@
+#pragma once
+// The bravik program's command line: which front end shows the game, and screenshots.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace bravik::platform {
+
+enum class FrontEnd { automatic, terminal, window };
+
+struct CommandLine {
+  FrontEnd frontEnd = FrontEnd::automatic;  // automatic: the terminal when there is one
+  bool integerScaling = false;
+  bool fullScreen = false;
+  std::optional<std::filesystem::path> screenshot;
+  bool help = false;
+  bool version = false;
+  std::string error;  // not empty: the command line is wrong; the message says how
+};
+
+CommandLine parseCommandLine(std::span<const char* const> arguments);  // without the program name
+
+std::string usageText();
+std::string versionText();
+
+}  // namespace bravik::platform

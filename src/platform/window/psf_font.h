@@ -1,0 +1,73 @@
+#pragma once
+// Console fonts in the PSF format of the Linux console (PSF1 and PSF2, plain or gzip'd), and
+// the CP437 character set the window draws, taken from such a font by its Unicode table.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bravik::platform {
+
+// A font file that cannot be used: unreadable, not PSF, truncated, too wide.
+class FontError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The glyphs of a PSF file as stored: `height` rows of one byte per glyph (fonts 8 pixels
+// wide only, like the VGA's), and for each glyph the code points its Unicode table gives it.
+struct PsfFont {
+  int height = 0;
+  std::vector<std::uint8_t> rows;               // glyph g, row y at g * height + y
+  std::vector<std::vector<char32_t>> unicode;   // empty when the file has no table
+  std::size_t glyphCount() const { return height == 0 ? 0 : rows.size() / static_cast<std::size_t>(height); }
+};
+
+// 256 glyphs in CP437 order, 8 pixels wide; bit 7 of a row byte is the leftmost pixel.
+struct CellFont {
+  int height = 0;
+  std::vector<std::uint8_t> rows;  // 256 * height
+  std::array<bool, 256> present{};  // false: no font had the glyph; drawn blank
+  int missing() const;
+  std::uint8_t row(std::uint8_t character, int y) const {
+    return rows[static_cast<std::size_t>(character) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)];
+  }
+};
+
+// Parses a PSF1 or PSF2 file (gzip'd or not). Throws FontError.
+PsfFont parsePsf(std::span<const std::uint8_t> bytes);
+// Inflates gzip data, at most `limit` bytes of output. Throws FontError.
+std::vector<std::uint8_t> gunzip(std::span<const std::uint8_t> bytes, std::size_t limit);
+// The CP437 set of a font: by its Unicode table where it has one, else by glyph position
+// (a font without a table is taken to be in CP437 order).
+CellFont cp437Font(const PsfFont& font);
+// Fills the glyphs `cells` still lacks from another font of the same height (by its Unicode
+// table only); returns how many it added.
+int addMissingGlyphs(CellFont& cells, const PsfFont& font);
+// Reads and parses one font file. Throws FontError.
+PsfFont loadPsf(const std::filesystem::path& path);
+
+// The two fonts of the VGA: 8x16 for text mode, 8x8 for mode 13h.
+struct VgaFonts {
+  CellFont text;
+  CellFont graphics;
+};
+
+// Where the console fonts are looked for, and the file names for each size: the first one
+// found is the font, the ones after it lend the glyphs it lacks. Debian's console-setup fonts
+// (VGA shapes with Unicode tables; no one file holds all of CP437), then the kbd project's
+// own CP437 fonts.
+std::vector<std::filesystem::path> consoleFontFolders();
+std::span<const char* const> textFontNames();
+std::span<const char* const> graphicsFontNames();
+
+// Both fonts from the first folder that holds them, or nothing with `why` set to a message
+// naming what was looked for. BRAVIK_FONT_DIR, when set, is the only folder tried.
+std::optional<VgaFonts> findVgaFonts(std::string& why);
+std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, std::string& why);
+
+}  // namespace bravik::platform

@@ -1,0 +1,40 @@
+#pragma once
+// A keyboard that writes the screen to a PNG file each time the game waits for a key and the
+// screen has changed since the last picture, then passes the wait on: the file always holds
+// what the player was last shown before a key.
+#include <filesystem>
+#include <optional>
+
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "platform/window/psf_font.h"
+
+namespace bravik::platform {
+
+class ScreenshotKeyboard final : public Keyboard {
+ public:
+  ScreenshotKeyboard(Keyboard& keyboard, const VideoState& video, VgaFonts fonts, std::filesystem::path file)
+      : keyboard_(keyboard), video_(video), fonts_(std::move(fonts)), file_(std::move(file)) {}
+
+  std::uint8_t readKey() override;
+  bool keyPressed() override { return keyboard_.keyPressed(); }
+  bool waitForKey(std::uint32_t milliseconds) override;
+
+  int picturesWritten() const { return written_; }
+
+ private:
+  // Throws ProgramExit (status 1, with the reason) when the file cannot be written.
+  void capture();
+
+  Keyboard& keyboard_;
+  const VideoState& video_;
+  VgaFonts fonts_;
+  std::filesystem::path file_;
+  std::optional<VideoState> last_;
+  int written_ = 0;
+};
+
+// True when two screens look the same (mode, cells, cursor); the dirty flag is not compared.
+bool sameScreen(const VideoState& a, const VideoState& b);
+
+}  // namespace bravik::platform

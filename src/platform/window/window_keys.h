@@ -1,0 +1,30 @@
+#pragma once
+// The window's keyboard: SDL key presses and text input turned into the codes of the PC
+// keyboard queue, the same codes the terminal's key decoder gives. Keys that type a character
+// (letters, digits, punctuation, Space) come through text input, in CP437; the others
+// (cursor and function keys, Enter, Esc, Backspace, Tab, Ctrl and Alt combinations) through
+// the key press.
+#include <SDL_keycode.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace bravik::platform {
+
+struct WindowKey {
+  std::optional<KeyStroke> key;
+  bool interrupt = false;  // Ctrl+C: the program is to end at once, as in the terminal
+};
+
+// The keystroke of one key press, or nothing for a key that types text (or has no PC code).
+WindowKey windowKey(SDL_Keycode key, std::uint16_t modifiers);
+
+// The CP437 codes of text typed into the window (UTF-8, as SDL delivers it); characters CP437
+// has no form for, and control characters, give nothing.
+std::vector<KeyStroke> windowText(std::string_view utf8);
+
+}  // namespace bravik::platform

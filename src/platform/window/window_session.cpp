@@ -1,0 +1,184 @@
+#include "platform/window/window_session.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/exit.h"
+#include "platform/posix/terminal_session.h"
+#include "platform/terminal_renderer.h"
+#include "platform/window/window_keys.h"
+
+namespace bravik::platform {
+namespace {
+
+// Opened at the monitor's 4:3 shape, 960x720 being 720x400 stretched to it.
+constexpr int initialWidth = 960;
+constexpr int initialHeight = 720;
+
+int clampTimeout(std::uint64_t ms) { return static_cast<int>(std::min<std::uint64_t>(ms, 60'000)); }
+
+bool textCursorShown(const VideoState& video) { return video.mode != modeGraphics && video.cursorVisible(); }
+
+}  // namespace
+
+WindowSession::WindowSession(VideoState& video, VgaFonts fonts, WindowOptions options)
+    : video_(video), renderer_(std::move(fonts)), options_(options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  videoStarted_ = true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.integerScaling ? "nearest" : "linear");
+  window_.reset(SDL_CreateWindow("bravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initialWidth, initialHeight,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window_) {
+    const std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowError("cannot open a window: " + why);
+  }
+  SDL_SetWindowMinimumSize(window_.get(), graphicsFrameWidth, graphicsFrameHeight);
+  sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!sdlRenderer_) {
+    const std::string why = SDL_GetError();
+    window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowError("cannot draw in the window: " + why);
+  }
+  if (options.fullScreen) toggleFullScreen();
+  SDL_StartTextInput();
+}
+
+WindowSession::~WindowSession() {
+  SDL_StopTextInput();
+  texture_.reset();
+  sdlRenderer_.reset();
+  window_.reset();
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::uint8_t WindowSession::readKey() {
+  waitUntil(std::nullopt, true);
+  return queue_.take();
+}
+
+bool WindowSession::keyPressed() {
+  flush();
+  takeEvents();
+  return !queue_.empty();
+}
+
+bool WindowSession::waitForKey(std::uint32_t milliseconds) {
+  waitUntil(steadyMilliseconds() + milliseconds, true);
+  return !queue_.empty();
+}
+
+void WindowSession::delay(std::uint32_t milliseconds) { waitUntil(steadyMilliseconds() + milliseconds, false); }
+
+void WindowSession::waitUntil(std::optional<std::uint64_t> deadline, bool untilKey) {
+  for (;;) {
+    flush();
+    if (untilKey && !queue_.empty()) return;
+    const std::uint64_t now = steadyMilliseconds();
+    if (deadline && now >= *deadline) return;
+    std::optional<std::uint64_t> wake = deadline;
+    const auto earliest = [&wake](std::uint64_t at) { wake = wake ? std::min(*wake, at) : at; };
+    if (hasBlinkingCells(video_)) earliest(nextBlinkToggle(now));
+    if (textCursorShown(video_)) earliest(nextCursorToggle(now));
+    SDL_Event event;
+    const int got = wake ? SDL_WaitEventTimeout(&event, clampTimeout(*wake > now ? *wake - now : 0))
+                         : SDL_WaitEvent(&event);
+    if (got != 0) handle(event);
+    takeEvents();
+  }
+}
+
+void WindowSession::takeEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+}
+
+void WindowSession::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: throw ProgramExit{windowClosedStatus, {}};
+    case SDL_KEYDOWN: handleKey(event.key); break;
+    case SDL_TEXTINPUT:
+      if (!swallowText_)
+        for (const KeyStroke& key : windowText(event.text.text)) queue_.push(key);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{windowClosedStatus, {}};
+      redraw_ = true;  // exposed, resized, shown: present again
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      texture_.reset();
+      renderer_.invalidate();
+      redraw_ = true;
+      break;
+    default: break;
+  }
+}
+
+void WindowSession::handleKey(const SDL_KeyboardEvent& key) {
+  swallowText_ = false;
+  const auto modifiers = static_cast<std::uint16_t>(key.keysym.mod);
+  const SDL_Keycode code = key.keysym.sym;
+  if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
+    if (key.repeat == 0) toggleFullScreen();
+    swallowText_ = true;
+    return;
+  }
+  const WindowKey result = windowKey(code, modifiers);
+  if (result.interrupt) throw ProgramExit{windowClosedStatus, {}};
+  if (result.key) {
+    queue_.push(*result.key);
+    swallowText_ = true;
+  }
+}
+
+void WindowSession::toggleFullScreen() {
+  fullScreen_ = !fullScreen_;
+  SDL_SetWindowFullscreen(window_.get(), fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  redraw_ = true;
+}
+
+Viewport WindowSession::viewport() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_.get(), &width, &height);
+  return fitFrame(width, height, renderer_.height(), options_.integerScaling);
+}
+
+void WindowSession::flush() {
+  const std::uint64_t now = steadyMilliseconds();
+  const bool blink = blinkVisibleAt(now);
+  const bool cursor = cursorVisibleAt(now);
+  const bool phaseChanged = (blink != lastBlink_ && hasBlinkingCells(video_)) ||
+                            (cursor != lastCursor_ && textCursorShown(video_));
+  if (!video_.dirty && !redraw_ && !phaseChanged) return;
+  lastBlink_ = blink;
+  lastCursor_ = cursor;
+  const int drawn = renderer_.render(video_, blink, cursor);
+  video_.dirty = false;
+  if (drawn == 0 && !redraw_ && texture_) return;
+  redraw_ = false;
+  present();
+}
+
+void WindowSession::present() {
+  SDL_Renderer* sdl = sdlRenderer_.get();
+  if (!texture_ || textureWidth_ != renderer_.width() || textureHeight_ != renderer_.height()) {
+    texture_.reset(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, renderer_.width(),
+                                     renderer_.height()));
+    textureWidth_ = renderer_.width();
+    textureHeight_ = renderer_.height();
+  }
+  if (texture_)
+    SDL_UpdateTexture(texture_.get(), nullptr, renderer_.pixels().data(),
+                      renderer_.width() * static_cast<int>(sizeof(Rgba)));
+  SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0xFF);
+  SDL_RenderClear(sdl);
+  const Viewport v = viewport();
+  const SDL_Rect target{v.x, v.y, v.width, v.height};
+  if (texture_) SDL_RenderCopy(sdl, texture_.get(), nullptr, &target);
+  SDL_RenderPresent(sdl);
+}
+
+}  // namespace bravik::platform

@@ -1,0 +1,93 @@
+#pragma once
+// The window's keyboard and display: presents the VideoState in an SDL window whenever the
+// game waits, and turns the window's key presses and text input into the keyboard queue.
+// Every wait sleeps in SDL's event wait until an event, a due blink or cursor toggle, or the
+// end of the wait: no CPU while idle. Alt+Enter toggles full screen; closing the window ends
+// the program as Ctrl-C does.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/keyboard.h"
+#include "platform/posix/key_queue.h"
+#include "platform/video.h"
+#include "platform/window/frame_renderer.h"
+#include "platform/window/viewport.h"
+
+namespace bravik::platform {
+
+// No window could be opened (no display, no video driver); nothing was shown.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+  bool integerScaling = false;
+  bool fullScreen = false;
+};
+
+// The exit status after the window was closed or Ctrl+C pressed (128 + SIGINT, as in the
+// terminal).
+inline constexpr int windowClosedStatus = 130;
+
+class WindowSession final : public Keyboard {
+ public:
+  // Opens the window (throws WindowError).
+  WindowSession(VideoState& video, VgaFonts fonts, WindowOptions options);
+  ~WindowSession() override;
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  std::uint8_t readKey() override;
+  bool keyPressed() override;
+  bool waitForKey(std::uint32_t milliseconds) override;
+  // The screen library's delay: the frame is shown first; keys typed meanwhile are queued.
+  void delay(std::uint32_t milliseconds);
+  // Shows the changes since the last frame.
+  void flush();
+  // Handles the events already waiting, without sleeping.
+  void takeEvents();
+
+  bool fullScreen() const { return fullScreen_; }
+  const FrameRenderer& renderer() const { return renderer_; }
+  Viewport viewport() const;
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  };
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+
+  void waitUntil(std::optional<std::uint64_t> deadline, bool untilKey);
+  void handle(const SDL_Event& event);
+  void handleKey(const SDL_KeyboardEvent& key);
+  void toggleFullScreen();
+  void present();
+
+  VideoState& video_;
+  FrameRenderer renderer_;
+  WindowOptions options_;
+  KeyQueue queue_;
+  bool videoStarted_ = false;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  bool redraw_ = true;       // the window needs presenting again (exposed, resized)
+  bool lastBlink_ = true;
+  bool lastCursor_ = true;
+  bool swallowText_ = false;  // the key press just handled gave a code; its text is not typed
+  bool fullScreen_ = false;
+};
+
+}  // namespace bravik::platform
