@@ -109,7 +109,9 @@ TEST_F(BravikMusicTest, InfoTellsWhatTheModuleHoldsAndHowLongItPlays) {
   EXPECT_NE(out.find("   1                         01 10 F2 54 00 01 00 F3 56 00 06"), std::string::npos) << out;
   EXPECT_NE(out.find("order list (1 positions):\n 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("    0:   0   1   2   3   4   4   4   4   4"), std::string::npos) << out;
-  EXPECT_NE(out.find("tracks: 5 records"), std::string::npos) << out;
+  EXPECT_NE(out.find("tracks (5 records), number:events:\n    0:8     1:3     2:1     3:1     4:0 \n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(BravikMusicTest, RenderWritesAWavFileOfTheSongsLength) {

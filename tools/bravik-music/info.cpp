@@ -61,24 +61,38 @@ void printPatterns(const music::ModuleView& module) {
   }
 }
 
-void printTracks(const music::Song& song, const music::ModuleView& module) {
+// Each track record: its number and the events among its 64 rows (the module has passed the
+// load check, so every record lies inside the file).
+void printTracks(const music::ModuleView& module) {
   std::set<std::uint16_t> named;
   for (std::size_t p = 0; p <= module.lastPattern(); ++p)
     for (int k = 0; k < music::layout::channelCount; ++k) named.insert(module.patternTrack(p, k));
-  music::TrackIndex index{};
-  music::indexTracks(module, index);
-  std::size_t records = module.word(module.trackSection());
-  std::printf("\ntracks: %zu records", records);
-  std::size_t missing = 0;
-  for (const std::uint16_t t : named)
-    if (t >= index.size() || index[t] == 0) ++missing;
-  if (missing != 0) std::printf(", %zu named by a pattern but missing (played as empty rows)", missing);
+  std::size_t at = module.trackSection();
+  const std::size_t records = module.word(at);
+  at += 2;
+  std::printf("\ntracks (%zu records), number:events:", records);
+  std::set<std::uint16_t> present;
+  for (std::size_t r = 0; r < records; ++r) {
+    const std::uint16_t number = module.word(at);
+    present.insert(number);
+    at += 2;
+    int rows = 0, events = 0;
+    while (rows < music::layout::rowsPerTrack) {
+      const std::uint8_t b = module.byte(at);
+      if ((b & 0x80) != 0) {
+        rows += music::skipRows(b);
+        at += 1;
+      } else {
+        ++rows, ++events;
+        at += 3;
+      }
+    }
+    std::printf("%s%3u:%-2d", r % 10 ? "  " : "\n  ", number, events);
+  }
   std::printf("\n");
-  std::size_t events = 0;
-  for (const auto& pattern : song.patterns)
-    for (const auto& track : pattern.channels)
-      for (const auto& cell : track) events += cell.has_value();
-  std::printf("events in all patterns: %zu\n", events);
+  std::size_t missing = 0;
+  for (const std::uint16_t t : named) missing += present.count(t) == 0;
+  if (missing != 0) std::printf("%zu track numbers named by a pattern have no record (empty rows)\n", missing);
 }
 
 }  // namespace
@@ -100,7 +114,7 @@ int infoCommand(Arguments args) {
   if (!tune->walk->rows.empty()) printLength(*tune->walk);
   printInstruments(*tune->song, module);
   printPatterns(module);
-  printTracks(*tune->song, module);
+  printTracks(module);
   return 0;
 }
 
