@@ -4,7 +4,7 @@ BUILD  ?= build
 ASAN   ?= build-asan
 PLAY   ?= play
 
-.PHONY: play test build build-asan test-release test-asan bench fuzz clean
+.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean
 
 play: build
 	mkdir -p $(PLAY)
@@ -32,5 +32,27 @@ test: test-release test-asan
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# Fuzzing: clang with libFuzzer, ASan and UBSan in its own build folder; each target runs for
+# FUZZ_SECONDS, FUZZ_PARALLEL at a time. CI runs the short form after the tests.
+FUZZ          ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZ_PARALLEL ?= $(JOBS)
+FUZZ_TARGETS   = $(patsubst fuzz/%.cpp,fuzz_%,$(wildcard fuzz/*.cpp))
+
+fuzz-build:
+	cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBRAVIK_FUZZ=ON -DBRAVIK_SANITIZE=ON -DBRAVIK_TESTS=OFF -DBRAVIK_BENCH=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(BUILD)/data
+
+fuzz-ci:
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
+# The long soak: many hours of game and music instead of the few seconds the tests run.
+soak: build
+	BRAVIK_SOAK=long $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

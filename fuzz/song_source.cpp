@@ -1,0 +1,44 @@
+// The module source compiler: any text either gives a SongError or a song that compiles to a
+// playable module, decompiles to the same song, and writes a source that reads back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "music/module_format.h"
+#include "music/song_module.h"
+#include "music/song_source.h"
+
+using namespace bravik;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  music::Song song;
+  try {
+    song = music::parseSongSource(text);
+  } catch (const music::SongError& error) {
+    (void)music::describeSongError(error, "fuzz.bsong");
+    return 0;
+  }
+  std::vector<std::uint8_t> module;
+  try {
+    module = music::compileSong(song);
+  } catch (const music::SongError&) {
+    return 0;  // a song that reads but does not fit the format (too many tracks, ...)
+  }
+  fuzz::require(!music::moduleProblem(module).has_value(), "a compiled song is a playable module");
+  music::Song back;
+  try {
+    back = music::decompileModule(module);
+  } catch (const music::SongError&) {
+    fuzz::require(false, "a compiled song decompiles");
+  }
+  fuzz::require(back == song, "the module decompiles to the song it came from");
+  const std::string source = music::writeSongSource(song);
+  try {
+    fuzz::require(music::parseSongSource(source) == song, "the written source reads back the same");
+  } catch (const music::SongError&) {
+    fuzz::require(false, "a written source reads back");
+  }
+  return 0;
+}
