@@ -129,6 +129,37 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
   std::fflush(stdout);
 }
 
+// What the view shows, read while no tick runs.
+Frame frameOf(const platform::SoundClock& clock, const Tune& tune, const music::WorkArea& work) {
+  Frame f;
+  f.samples = clock.samplePosition();
+  f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
+  f.module = tune.song.has_value();
+  if (f.module) {
+    f.position = work.orderPosition;
+    f.pattern = tune.song->order[std::min<std::size_t>(work.orderPosition, tune.song->order.size() - 1)];
+    f.row = work.row;
+    f.speed = work.speed;
+  }
+  for (int c = 0; c < 9; ++c) f.channels[c] = channelView(clock.chip(), c);
+  return f;
+}
+
+// Plays until the end or a quit key, drawing the view on a terminal.
+void perform(platform::SoundDevice& device, const Tune& tune, const music::WorkArea& work,
+             const KeyMode& keys, std::optional<std::uint64_t> length) {
+  std::optional<std::uint64_t> start;
+  for (;;) {
+    Frame f;
+    device.inspect([&](const platform::SoundClock& clock) { f = frameOf(clock, tune, work); });
+    if (!start) start = f.samples;
+    f.samples -= *start;
+    if (keys.active()) draw(tune, f, device.outputRate(), device.latencySeconds());
+    if (length && f.samples >= *length) return;
+    if (keys.quitWithin(50)) return;
+  }
+}
+
 }  // namespace
 
 int playCommand(Arguments args) {
@@ -139,15 +170,8 @@ int playCommand(Arguments args) {
   }
   if (line.help) return playUsage(stdout);
   if (line.positional.size() != 1) return playUsage(stderr);
-  std::optional<double> seconds;
-  std::uint32_t loops = 1;
-  if (auto it = line.options.find("--seconds"); it != line.options.end())
-    if (!(seconds = parseNumber(it->second, 0, 6 * 3600))) return fail("play", "--seconds wants a number of seconds");
-  if (auto it = line.options.find("--loops"); it != line.options.end()) {
-    const auto n = parseNumber(it->second, 1, 1000);
-    if (!n || *n != std::floor(*n)) return fail("play", "--loops wants a whole number from 1 to 1000");
-    loops = static_cast<std::uint32_t>(*n);
-  }
+  const auto length = readTuneLength("play", line);
+  if (!length) return 1;
   const auto tune = loadTune("play", line.positional[0], true);
   if (!tune) return 1;
   warnSkipped("play", *tune);
@@ -155,37 +179,22 @@ int playCommand(Arguments args) {
   auto device = platform::openSoundDevice();
   if (!device->audible()) return fail("play", "no sound device could be opened");
   KeyMode keys;
-  // Without a way to quit, play a bounded time.
-  const bool bounded = seconds || line.options.contains("--loops") || !keys.active() || tune->vgm;
-  const std::uint64_t end = tuneSamples(*tune, loops, seconds);
+  // A module plays on until q on a terminal; anything else has an end.
+  std::optional<std::uint64_t> end;
+  if (length->given || !keys.active() || tune->vgm) end = tuneSamples(*tune, *length);
 
   music::WorkArea work;
   music::Player player(*device, *device);
   std::unique_ptr<music::VgmPlayer> vgm;
   if (tune->vgm) {
-    vgm = std::make_unique<music::VgmPlayer>(*tune->vgm, *device, loops);
+    vgm = std::make_unique<music::VgmPlayer>(*tune->vgm, *device, length->loops);
     const platform::InterruptsDisabled noTicks(*device);
     device->setHandler(vgm.get());
     device->setDivisor(music::vgmTickDivisor);
   } else {
     player.startPlayer(tune->bytes, work);
   }
-  for (;;) {
-    Frame f;
-    device->inspect([&](const platform::SoundClock& clock) {
-      f.samples = clock.samplePosition();
-      f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
-      f.module = !vgm;
-      f.position = work.orderPosition;
-      f.pattern = tune->song ? tune->song->order[std::min<std::size_t>(work.orderPosition, tune->song->order.size() - 1)] : 0;
-      f.row = work.row;
-      f.speed = work.speed;
-      for (int c = 0; c < 9; ++c) f.channels[c] = channelView(clock.chip(), c);
-    });
-    if (keys.active()) draw(*tune, f, device->outputRate(), device->latencySeconds());
-    if (bounded && f.samples >= end) break;
-    if (keys.quitWithin(50)) break;
-  }
+  perform(*device, *tune, work, keys, end);
   if (vgm) device->setHandler(nullptr);
   player.stopPlayer();
   return 0;

@@ -71,42 +71,16 @@ class Progress {
   int last_ = -1;
 };
 
-struct Settings {
-  std::uint32_t loops = 1;
-  std::optional<double> seconds;
-  std::uint32_t rate = platform::SoundClock::sampleRate;
-};
-
-std::optional<Settings> readSettings(const CommandLine& line) {
-  Settings s;
-  if (line.options.contains("--seconds") && line.options.contains("--loops")) {
-    fail("render", "give --seconds or --loops, not both");
+// The sample rate of the file: the chip's own unless --rate gives another.
+std::optional<std::uint32_t> readRate(const CommandLine& line) {
+  const auto it = line.options.find("--rate");
+  if (it == line.options.end()) return platform::SoundClock::sampleRate;
+  const auto rate = parseNumber(it->second, 8000, 192000);
+  if (!rate || *rate != std::floor(*rate)) {
+    fail("render", "--rate wants a whole number of samples a second from 8000 to 192000");
     return std::nullopt;
   }
-  if (auto it = line.options.find("--seconds"); it != line.options.end()) {
-    s.seconds = parseNumber(it->second, 0, 6 * 3600);
-    if (!s.seconds) {
-      fail("render", "--seconds wants a number of seconds from 0 to 21600");
-      return std::nullopt;
-    }
-  }
-  if (auto it = line.options.find("--loops"); it != line.options.end()) {
-    const auto loops = parseNumber(it->second, 1, 1000);
-    if (!loops || *loops != std::floor(*loops)) {
-      fail("render", "--loops wants a whole number from 1 to 1000");
-      return std::nullopt;
-    }
-    s.loops = static_cast<std::uint32_t>(*loops);
-  }
-  if (auto it = line.options.find("--rate"); it != line.options.end()) {
-    const auto rate = parseNumber(it->second, 8000, 192000);
-    if (!rate || *rate != std::floor(*rate)) {
-      fail("render", "--rate wants a whole number of samples a second from 8000 to 192000");
-      return std::nullopt;
-    }
-    s.rate = static_cast<std::uint32_t>(*rate);
-  }
-  return s;
+  return static_cast<std::uint32_t>(*rate);
 }
 
 // Writes the samples of the performance to the file, resampled to the file's rate.
@@ -151,18 +125,19 @@ int renderCommand(Arguments args) {
   }
   if (line.help) return renderUsage(stdout);
   if (line.positional.size() != 2) return renderUsage(stderr);
-  const auto settings = readSettings(line);
-  if (!settings) return 1;
+  const auto length = readTuneLength("render", line);
+  const auto rate = readRate(line);
+  if (!length || !rate) return 1;
   const auto tune = loadTune("render", line.positional[0], true);
   if (!tune) return 1;
   warnSkipped("render", *tune);
-  const std::uint64_t chipSamples = tuneSamples(*tune, settings->loops, settings->seconds);
+  const std::uint64_t chipSamples = tuneSamples(*tune, *length);
 
   const std::string& name = line.positional[1];
   std::FILE* file = std::fopen(name.c_str(), "wb");
   if (file == nullptr) return fail("render", name + ": cannot create the file");
-  Performance performance(*tune, settings->loops);
-  const bool written = writeWav(file, performance, chipSamples, settings->rate);
+  Performance performance(*tune, length->loops);
+  const bool written = writeWav(file, performance, chipSamples, *rate);
   if (std::fclose(file) != 0 || !written) return fail("render", name + ": cannot write the file");
   return 0;
 }

@@ -108,9 +108,37 @@ std::optional<Tune> loadTune(std::string_view command, const std::string& file, 
   return tune;
 }
 
-std::uint64_t tuneSamples(const Tune& tune, std::uint32_t loops, std::optional<double> seconds) {
+std::optional<TuneLength> readTuneLength(std::string_view command, const CommandLine& line) {
+  TuneLength length;
+  const auto seconds = line.options.find("--seconds");
+  const auto loops = line.options.find("--loops");
+  if (seconds != line.options.end() && loops != line.options.end()) {
+    fail(command, "give --seconds or --loops, not both");
+    return std::nullopt;
+  }
+  if (seconds != line.options.end()) {
+    length.seconds = parseNumber(seconds->second, 0, 6 * 3600);
+    if (!length.seconds) {
+      fail(command, "--seconds wants a number of seconds from 0 to 21600");
+      return std::nullopt;
+    }
+  }
+  if (loops != line.options.end()) {
+    const auto n = parseNumber(loops->second, 1, 1000);
+    if (!n || *n != std::floor(*n)) {
+      fail(command, "--loops wants a whole number from 1 to 1000");
+      return std::nullopt;
+    }
+    length.loops = static_cast<std::uint32_t>(*n);
+  }
+  length.given = seconds != line.options.end() || loops != line.options.end();
+  return length;
+}
+
+std::uint64_t tuneSamples(const Tune& tune, const TuneLength& length) {
   constexpr double rate = platform::SoundClock::sampleRate;
-  if (seconds) return static_cast<std::uint64_t>(std::llround(*seconds * rate));
+  if (length.seconds) return static_cast<std::uint64_t>(std::llround(*length.seconds * rate));
+  const std::uint32_t loops = length.loops;
   if (tune.vgm) {
     const std::uint64_t v = tune.vgm->samplesFor(loops);
     return (v * platform::SoundClock::sampleRate + music::vgmRate - 1) / music::vgmRate;

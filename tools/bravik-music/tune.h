@@ -33,6 +33,15 @@ int fail(std::string_view command, const std::string& message);
 // A whole number or a decimal in [low, high], or nothing.
 std::optional<double> parseNumber(std::string_view text, double low, double high);
 
+// How much of a tune to play: --loops N (times through) or --seconds S.
+struct TuneLength {
+  std::uint32_t loops = 1;
+  std::optional<double> seconds;
+  bool given = false;  // one of the two was on the command line
+};
+// Reads --loops and --seconds; says what is wrong and gives nothing when they are wrong.
+std::optional<TuneLength> readTuneLength(std::string_view command, const CommandLine& line);
+
 struct Tune {
   std::string file;
   std::vector<std::uint8_t> bytes;
@@ -48,7 +57,7 @@ struct Tune {
 std::optional<Tune> loadTune(std::string_view command, const std::string& file, bool allowVgm);
 
 // Chip samples for the tune played `loops` times, or for `seconds` when given.
-std::uint64_t tuneSamples(const Tune& tune, std::uint32_t loops, std::optional<double> seconds);
+std::uint64_t tuneSamples(const Tune& tune, const TuneLength& length);
 
 // The one warning about commands for other chips in a VGM file.
 void warnSkipped(std::string_view command, const Tune& tune);
