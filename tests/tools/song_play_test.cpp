@@ -84,10 +84,14 @@ TEST_P(ShippedSongPlays, WholeLengthAndALoopStayInsideTheFormat) {
     }
   }
   EXPECT_GE(keyedOn.size(), 8u);
-  // 50 Hz from the start, and only the rates that the songs' tempo effects ask for.
-  for (std::uint16_t divisor : played.divisors) {
-    EXPECT_TRUE(divisor == 0x5D37 || divisor == 1193180 / 56) << divisor;
-  }
+  // 50 Hz from the start, and only the rates that the song's tempo effects ask for.
+  std::set<std::uint16_t> rates = {0x5D37};
+  for (const SongPattern& pattern : decompileModule(module).patterns)
+    for (const SongTrack& track : pattern.channels)
+      for (const SongCell& cell : track)
+        if (cell && cell->effect == 7 && (cell->parameter == 0 || cell->parameter >= 32))
+          rates.insert(cell->parameter ? static_cast<std::uint16_t>(1193180 / cell->parameter) : 0xFFFF);
+  for (std::uint16_t divisor : played.divisors) EXPECT_TRUE(rates.count(divisor)) << divisor;
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, ShippedSongPlays, ::testing::Values("dizzy2", "nosober", "tuvlo"));
