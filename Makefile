@@ -56,3 +56,9 @@ soak: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+
+# The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
+.PHONY: screenshots
+screenshots:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target screenshots
