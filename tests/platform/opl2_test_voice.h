@@ -17,7 +17,7 @@ struct Voice {
   int block = 4;
   int mult = 1;
   int ar = 15, dr = 0, sl = 0, rr = 0;
-  int tl = 0, ksl = 0, ws = 0;
+  int tl = 0, ksl = 0, ws = 0;  // ksl: the 2-bit field as written in bits 7-6
   bool egt = true, ksr = false, am = false, vib = false;
 };
 
@@ -36,7 +36,7 @@ inline void keyOn(Opl2Chip& chip, const Voice& v) {
   chip.writeRegister(0x60, 0x00);
   chip.writeRegister(0xE0, 0x01);
   chip.writeRegister(0x23, reg20(v));
-  chip.writeRegister(0x43, byte(((v.ksl & 1) << 7) | ((v.ksl & 2) << 5) | v.tl));
+  chip.writeRegister(0x43, byte((v.ksl << 6) | v.tl));
   chip.writeRegister(0x63, byte((v.ar << 4) | v.dr));
   chip.writeRegister(0x83, byte((v.sl << 4) | v.rr));
   chip.writeRegister(0xE3, byte(v.ws));
