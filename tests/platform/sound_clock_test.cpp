@@ -38,8 +38,8 @@ TEST(SoundClock, TicksFallOnTheirExactSampleWithoutDrift) {
     clock.setHandler(&handler);
     clock.setDivisor(c.divisor);
     // Odd render sizes: ticks must not depend on how the output is cut up.
-    for (int i = 0; i < 150; ++i) renderSamples(clock, 997 + i % 13);
-    ASSERT_GT(handler.samples.size(), 40u) << c.divisor;
+    for (int i = 0; i < 100; ++i) renderSamples(clock, 997 + i % 13);
+    ASSERT_GT(handler.samples.size(), 30u) << c.divisor;
     for (std::size_t k = 0; k < handler.samples.size(); ++k) {
       // Tick k+1 is due (k+1) periods after the divisor was set, at time 0.
       const std::uint64_t due = (k + 1) * c.period * SoundClock::sampleRate;

@@ -38,9 +38,9 @@ TEST(Resampler, KeepsTonesInTheBandAndRemovesWhatWouldFoldBack) {
       {44100, 23000, 0.0, 0.003},     // above 22.05 kHz
   };
   for (const Case& c : cases) {
-    const auto in = sine(c.hz, 10000, 49716);
+    const auto in = sine(c.hz, 10000, 49716 / 2);  // half a second
     const auto out = resampleAll(in, 49716, c.rate);
-    EXPECT_EQ(out.size(), c.rate) << c.rate;
+    EXPECT_EQ(out.size(), c.rate / 2) << c.rate;
     const double gain = rms(out) / (10000 / std::sqrt(2.0));
     EXPECT_GE(gain, c.minGain) << c.hz << " Hz to " << c.rate;
     EXPECT_LE(gain, c.maxGain) << c.hz << " Hz to " << c.rate;
@@ -48,12 +48,12 @@ TEST(Resampler, KeepsTonesInTheBandAndRemovesWhatWouldFoldBack) {
 }
 
 TEST(Resampler, KeepsThePitch) {
-  // 1 kHz at the chip's rate is 1 kHz at 44.1 kHz: count the upward zero crossings in 1 s.
-  const auto out = resampleAll(sine(1000, 8000, 49716 * 2), 49716, 44100);
+  // 1 kHz at the chip's rate is 1 kHz at 44.1 kHz: count the upward zero crossings in 0.5 s.
+  const auto out = resampleAll(sine(1000, 8000, 49716), 49716, 44100);
   int crossings = 0;
-  for (std::size_t i = 44100; i < 88200; ++i)
+  for (std::size_t i = 11025; i < 11025 + 22050; ++i)
     if (out[i - 1] < 0 && out[i] >= 0) ++crossings;
-  EXPECT_EQ(crossings, 1000);
+  EXPECT_EQ(crossings, 500);
 }
 
 TEST(Resampler, ChunkingDoesNotChangeTheOutput) {

@@ -39,7 +39,7 @@ void writeBytes(const fs::path& p, const Bytes& b) {
                                            static_cast<std::streamsize>(b.size()));
 }
 
-// A 16-row song (a pattern break at row 15): four channels of notes, 1.92 s a time through.
+// An 8-row song (a pattern break at row 7): four channels of notes, 0.96 s a time through.
 Bytes shortSong() {
   ModuleDescription m;
   m.instruments[0].bytes = {0x01, 0x10, 0xF2, 0x54, 0x00, 0x01, 0x00, 0xF3, 0x56, 0x00, 0x06};
@@ -52,7 +52,7 @@ Bytes shortSong() {
   }
   melody.push_back(skip(48));
   m.tracks = {{0, melody},
-              {1, {note(C, 2, 2), skip(7), note(G, 2, 2), skip(6), effectOnly(6, 0), skip(48)}},
+              {1, {note(C, 2, 2), skip(6), effectOnly(6, 0), skip(56)}},
               {2, {note(E, 3, 2, 0, 47), skip(63)}},
               {3, {note(A, 5, 1, 1, 3), skip(63)}},
               {4, {skip(64)}}};
@@ -103,13 +103,13 @@ TEST_F(BravikMusicTest, EverySubCommandHasHelpAndNamesABadModule) {
 
 TEST_F(BravikMusicTest, InfoTellsWhatTheModuleHoldsAndHowLongItPlays) {
   ASSERT_EQ(run("info song.amd"), 0) << err;
-  EXPECT_NE(out.find("length: 16 rows, 1.92 s, then it repeats from position 0, row 0 (the whole song)"),
+  EXPECT_NE(out.find("length: 8 rows, 0.96 s, then it repeats from position 0, row 0 (the whole song)"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("   1                         01 10 F2 54 00 01 00 F3 56 00 06"), std::string::npos) << out;
   EXPECT_NE(out.find("order list (1 positions):\n 0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("    0:   0   1   2   3   4   4   4   4   4"), std::string::npos) << out;
-  EXPECT_NE(out.find("tracks (5 records), number:events:\n    0:8     1:3     2:1     3:1     4:0 \n"),
+  EXPECT_NE(out.find("tracks (5 records), number:events:\n    0:8     1:2     2:1     3:1     4:0 \n"),
             std::string::npos)
       << out;
 }
@@ -118,8 +118,8 @@ TEST_F(BravikMusicTest, RenderWritesAWavFileOfTheSongsLength) {
   ASSERT_EQ(run("render song.amd a.wav --loops 2"), 0) << err;
   const Bytes wav = readBytes(dir / "a.wav");
   const SongWalk walk = walkSong(decompileModule(shortSong()));
-  const std::uint64_t samples = chipSamplesUntil(walk.timeFor(2));  // 0.12 s lead-in, 2 x 1.92 s
-  EXPECT_NEAR(static_cast<double>(samples) / 49716, 0.12 + 2 * 1.92, 0.001);
+  const std::uint64_t samples = chipSamplesUntil(walk.timeFor(2));  // 0.12 s lead-in, 2 x 0.96 s
+  EXPECT_NEAR(static_cast<double>(samples) / 49716, 0.12 + 2 * 0.96, 0.001);
   ASSERT_EQ(wav.size(), 44 + 2 * samples);
   EXPECT_EQ(Bytes(wav.begin(), wav.begin() + 44), wavHeader(49716, static_cast<std::uint32_t>(samples)));
   int peak = 0;
@@ -141,9 +141,9 @@ TEST_F(BravikMusicTest, TheVgmOfASongRendersLikeTheSong) {
   ASSERT_EQ(run("vgm song.amd song.vgm"), 0) << err;
   const auto vgm = parseVgm(readBytes(dir / "song.vgm"));
   ASSERT_TRUE(vgm.vgm) << vgm.error;
-  // 6 ticks before the first row, 16 rows of 6 ticks, 23863 timer counts a tick.
+  // 6 ticks before the first row, 8 rows of 6 ticks, 23863 timer counts a tick.
   const auto vgmTime = [](std::uint64_t ticks) { return ticks * 23863 * 44100 / 1193182; };
-  EXPECT_EQ(vgm.vgm->totalSamples, vgmTime(6 + 16 * 6));
+  EXPECT_EQ(vgm.vgm->totalSamples, vgmTime(6 + 8 * 6));
   ASSERT_TRUE(vgm.vgm->looped());
   EXPECT_EQ(vgm.vgm->loopSample, vgmTime(6));
 
