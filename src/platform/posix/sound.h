@@ -31,7 +31,9 @@ class SoundDevice : public Timer, public Opl2 {
 struct SoundOptions {
   std::string device;              // SDL's name of the output device; empty: the default one
   std::uint32_t rate = 48000;      // asked for; the card may choose another
-  std::uint16_t frames = 512;      // samples per audio buffer (about 11 ms at 48 kHz)
+  // Samples per audio buffer: 21 ms at 48 kHz, large enough not to run dry on a busy desktop,
+  // small enough that two of them keep a write within 50 ms of the loudspeaker.
+  std::uint16_t frames = 1024;
 };
 
 // Never null: a silent device stands in when there is no sound output. Returns at once; the
