@@ -49,12 +49,40 @@ TEST_F(PlayerTest, TempoParametersSetTheTimerDivisor) {
     std::uint8_t parameter;
     std::uint16_t divisor;
   };
+  // 33 and 121 tell the player's clock figure 1193180 from the chip's 1193182.
   for (const Case c : {Case{100, 11931}, Case{0, 0xFFFF}, Case{32, 37286}, Case{50, 0x5D37},
-                       Case{127, 9395}}) {
+                       Case{127, 9395}, Case{33, 36156}, Case{121, 9860}}) {
     start(channelZero({effectOnly(7, c.parameter), skip(63)}));
     chip.runTicks(12);
     EXPECT_EQ(chip.divisors, std::vector<std::uint16_t>{c.divisor}) << int{c.parameter};
     EXPECT_EQ(work.speed, 6) << int{c.parameter};
+  }
+}
+
+TEST_F(PlayerTest, OnlyArpeggioSlidesPortamentoAndExtended2And3RunOnTheOtherTicks) {
+  struct Case {
+    std::uint8_t effect;
+    std::uint8_t parameter;
+    std::size_t writesPerOtherTick;  // 2: a pitch or a volume, 0: nothing
+  };
+  const Case cases[] = {
+      {0, 47, 2}, {0, 0, 0},  {1, 5, 2},  {2, 5, 2},   {3, 35, 0},  {4, 40, 0},  {5, 0, 0},
+      {6, 0, 0},  {7, 3, 0},  {7, 100, 0}, {8, 5, 2},  {9, 1, 0},   {9, 11, 0},  {9, 25, 2},
+      {9, 35, 2}, {9, 45, 0}, {9, 55, 0}, {9, 127, 0}, {10, 50, 0}, {15, 127, 0},
+  };
+  for (const Case& c : cases) {
+    // Row 1 carries the effect, after row 0 has started a note for the pitch effects.
+    start(channelZero({note(C, 4, 1), note(E, 4, 1, c.effect, c.parameter), skip(62)}));
+    const auto all = ticks(12);
+    const std::size_t otherTicks = c.effect == 7 && c.parameter == 3 ? 2 : 5;
+    for (std::size_t t = 12; t < 12 + otherTicks; ++t) {
+      chip.clear();
+      chip.runTicks(1);
+      EXPECT_EQ(chip.writes.size(), c.writesPerOtherTick)
+          << "effect " << int{c.effect} << " " << int{c.parameter} << " tick " << t + 1;
+      EXPECT_TRUE(chip.divisors.empty()) << int{c.effect} << " " << int{c.parameter};
+    }
+    EXPECT_FALSE(all[11].empty()) << "row 1 is played on tick 12";
   }
 }
 

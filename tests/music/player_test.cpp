@@ -262,6 +262,77 @@ TEST_F(PlayerTest, ATrackCutShortByTheFileEndsInEmptyRows) {
   EXPECT_EQ(all.back().size(), 16u) << "the song starts again";
 }
 
+// Hand-made modules outside the format, played without the load-time check: each runs three
+// passes of its song inside its bytes, and position and row stay in range.
+TEST_F(PlayerTest, CraftedModulesPlayInsideTheirBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  const auto add = [&](const char* name, const ModuleDescription& m, std::size_t cut = 0) {
+    auto bytes = buildModule(m);
+    bytes.resize(bytes.size() - cut);
+    cases.push_back({name, std::move(bytes)});
+  };
+  {
+    ModuleDescription m = channelZero({effectOnly(5, 0), effectOnly(5, 0)});
+    m.tracks[0].items.push_back(skip(62));
+    m.patterns[0] = allChannels(0);
+    add("a jump to position 0 on row 0 of every channel", m);
+  }
+  {
+    std::vector<Item> items{effectOnly(6, 63)};
+    for (int i = 0; i < 70; ++i) items.push_back(raw({0x80}));
+    items.push_back(skip(64));
+    add("a break to row 63 over zero-row skip items", channelZero(items));
+  }
+  {
+    ModuleDescription m = channelZero({effectOnly(6, 1), skip(63)});
+    m.songLength = 255;
+    m.orderList.assign(128, 0xFF);
+    add("song length 255, order entries above the last pattern", m);
+  }
+  {
+    ModuleDescription m = channelZero({note(C, 4, 1), skip(63)});
+    m.lastPattern = 255;
+    add("a pattern table reaching past the end of the file", m);
+  }
+  {
+    ModuleDescription m = oneInstrument();
+    m.patterns = {Pattern{0, 1, 576, 0xFFFF, 0, 0, 0, 0, 0}};
+    m.tracks = {{1, {effectOnly(6, 40), skip(63)}}, {0, {}}};
+    add("a track that starts at the end of the file, a break into it", m);
+  }
+  {
+    ModuleDescription m = oneInstrument();
+    m.patterns = {Pattern{0, 1, 1, 1, 1, 1, 1, 1, 1}};
+    m.tracks = {{1, {effectOnly(6, 50), skip(63)}}, {0, {note(C, 4, 1), note(D, 4, 1), skip(62)}}};
+    add("a break into a track cut inside an event", m, 2);
+  }
+  {
+    ModuleDescription m = channelZero({skip(64)});
+    m.trackCount = 0xFFFF;
+    add("a track count far above the records", m);
+  }
+  {
+    ModuleDescription m = channelZero({event(15, 7, 31, 3, 127), note(B, 7, 1, 3, 127),
+                                       note(B, 7, 1, 4, 127), effectOnly(9, 127),
+                                       note(B, 7, 1, 0, 127), effectOnly(1, 127), skip(58)});
+    add("every field at its largest value", m);
+  }
+  for (const Case& c : cases) {
+    startBytes(c.bytes);
+    const std::uint8_t length = std::max<std::uint8_t>(module.size() > 0x3A4 ? module[0x3A4] : 0, 1);
+    for (int t = 0; t < 3 * 6 * 64; ++t) {
+      chip.runTicks(1);
+      ASSERT_LT(work.row, 64) << c.name;
+      ASSERT_LT(work.orderPosition, length) << c.name;
+    }
+    for (auto position : work.readPosition) EXPECT_LE(position, c.bytes.size()) << c.name;
+  }
+}
+
 // Deterministic junk of several sizes, played without the load-time check.
 TEST_F(PlayerTest, AnyBytesPlayWithoutReadingOutsideThem) {
   std::uint32_t seed = 12345;
