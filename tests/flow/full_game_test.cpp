@@ -76,6 +76,17 @@ TEST_F(FullGame, TwoPlayersFromLogoToCredits) {
   EXPECT_EQ(s.pot, 1);
   EXPECT_EQ(s.shownNumber, 90);
   EXPECT_EQ(pc.random.pending(), 0u);
+  // Seeded once at start-up for the first number and the first player, then again before
+  // every new number; the status screen and "N" at Esc draw nothing.
+  std::vector<std::string> draws;
+  for (const std::string& e : pc.events)
+    if (e.rfind("random", 0) == 0) draws.push_back(e);
+  const std::vector<std::string> expectedDraws{
+      "randomize", "random 99 -> 50", "random 20 -> 5",
+      "randomize", "random 99 -> 60", "randomize", "random 99 -> 30",
+      "randomize", "random 99 -> 30", "randomize", "random 99 -> 10",
+      "randomize", "random 99 -> 90", "randomize", "random 99 -> 20"};
+  EXPECT_EQ(draws, expectedDraws);
 
   EXPECT_EQ(pc.files.get("HighScore.Lst"), highScoreFile({{"Ann", 4}, {"Bob", 1}}));
   EXPECT_EQ(highRow(12, 28, 4), "Ann ");
@@ -187,6 +198,19 @@ TEST_F(FullGame, MissingSongsLeaveTheGameSilentButTheSwitchesStillHappen) {
   EXPECT_EQ(music, (std::vector<std::string>{"load dizzy2.amd", "stop", "release", "load nosober.amd",
                                              "start nosober.amd", "stop", "release", "load tuvlo.amd",
                                              "stop", "release"}));
+}
+
+TEST_F(FullGame, AnsiComLoadedSaysSoAndWaitsBeforeTheSettings) {
+  pc.programs.ansiAnswer = 0;
+  pc.files.put("bravik.cfg", "");  // stops the program right after the wait
+  const auto result = runWholeProgram();
+  EXPECT_EQ(result.status, 100);
+  EXPECT_EQ(row(1).substr(0, 1), " ");
+  EXPECT_EQ(row(2).substr(0, 33), "ANSI.COM Loaded .... Please wait!");
+  EXPECT_GE(pc.clock.elapsed(), 1999u);
+  EXPECT_EQ(pc.events[1], "execute ANSI.COM");
+  EXPECT_EQ(pc.events[2], "read+write bravik.cfg");
+  EXPECT_EQ(game->ansiLoadedByGame, 1);
 }
 
 TEST_F(FullGame, WithoutADriverAnsiComIsLoadedAndRemoved) {
