@@ -57,6 +57,7 @@ TEST_F(FullGame, TwoPlayersFromLogoToCredits) {
   pc.random.draws({90});
   pc.keyboard.down().text(" ");  // Ann: 10 >= 90 is wrong: drinks 4
   pc.random.draws({20});
+  pc.keyboard.key(171).text(" ");  // the status screen and back
   endWithEsc();
   keyForCredits();
 
