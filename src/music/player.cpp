@@ -140,8 +140,8 @@ void Player::rowStep(int c) {
   ch.parameter = e.parameter;
   // Kept on purpose: any effect's non-zero parameter becomes the portamento speed.
   if (e.parameter != 0) ch.portamentoSpeed = e.parameter;
-  // Kept on purpose: the row's effect runs before its note starts, so a slide or portamento
-  // on a row with a note is overwritten by the note's own pitch on the row tick.
+  // Kept on purpose: the row's effect runs before its note starts, so a slide on a row with a
+  // note is overwritten by the note's own pitch on the row tick (effect 8 starts no note).
   runRowEffect(c);
   if (startsNote) out_.playNote(module_, w, c, e);
 }
