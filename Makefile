@@ -52,7 +52,7 @@ fuzz-ci:
 
 # The long soak: many hours of game and music instead of the few seconds the tests run.
 soak: build
-	BRAVIK_SOAK=long $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
+	BRAVIK_SOAK=long BRAVIK_DATA=$(CURDIR)/$(BUILD)/data $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)
