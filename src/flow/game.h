@@ -45,6 +45,11 @@ struct Game {
 // The credits screen in mode 13h until a key is pressed (the key is left unread).
 void showCredits(Game& game);
 
+// The music points, each only when musicOn is 1: load a song and start it if it loaded; stop
+// the player and release the slot.
+void playSong(Game& game, std::string_view fileName);
+void stopSong(Game& game);
+
 // bravik.cfg, or the defaults after a notice.
 void loadSettings(Game& game);
 void applyDefaultSettings(Game& game);

@@ -54,20 +54,6 @@ void ensureAnsiDriver(Game& game) {
   game.ansiLoadedByGame = 1;
 }
 
-// Load means: set the file name and load; start only what loaded.
-void playSong(Game& game, std::string_view fileName) {
-  if (game.settings.musicOn != 1) return;
-  game.slot.fileName = std::string(fileName.substr(0, 255));
-  game.music->loadModule(game.slot);
-  if (game.slot.loaded == 1) game.music->startPlayer(game.slot);
-}
-
-void stopSong(Game& game) {
-  if (game.settings.musicOn != 1) return;
-  game.music->stopPlayer();
-  game.music->releaseModule(game.slot);
-}
-
 void startUp(Game& game) {
   ensureAnsiDriver(game);
   loadSettings(game);
@@ -135,6 +121,20 @@ void drawCredits(Game& game) {
 }
 
 }  // namespace
+
+// Load means: set the file name and load; start only what loaded.
+void playSong(Game& game, std::string_view fileName) {
+  if (game.settings.musicOn != 1) return;
+  game.slot.fileName = std::string(fileName.substr(0, 255));
+  game.music->loadModule(game.slot);
+  if (game.slot.loaded == 1) game.music->startPlayer(game.slot);
+}
+
+void stopSong(Game& game) {
+  if (game.settings.musicOn != 1) return;
+  game.music->stopPlayer();
+  game.music->releaseModule(game.slot);
+}
 
 void showCredits(Game& game) {
   screen::setVideoMode(game.machine.video, platform::modeGraphics);

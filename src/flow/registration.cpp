@@ -52,15 +52,6 @@ void galleryPass(Game& game, int k) {
   platform::exitProgram(0);
 }
 
-void switchToInGameSong(Game& game) {
-  if (game.settings.musicOn != 1) return;
-  game.music->stopPlayer();
-  game.music->releaseModule(game.slot);
-  game.slot.fileName = game.settings.songFile;
-  game.music->loadModule(game.slot);
-  if (game.slot.loaded == 1) game.music->startPlayer(game.slot);
-}
-
 }  // namespace
 
 std::string_view galleryScreen(int position) {
@@ -108,7 +99,8 @@ void registerPlayers(Game& game) {
     }
   }
   game.state.playerCount = 4;
-  switchToInGameSong(game);
+  stopSong(game);
+  playSong(game, game.settings.songFile);
 }
 
 }  // namespace bravik::flow
