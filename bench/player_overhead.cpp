@@ -1,8 +1,10 @@
 // The whole player (sequencer plus emulator) rendering a shipped song, against the emulator
 // alone replaying the same register stream at the same samples: the player's overhead, which
-// should stay under 5%. Both are timed in the same run, alternately, on one core.
+// should stay under 5%. Both are timed in the same run, alternately, on one core; the figures
+// come from the fastest run of each, which a busy machine disturbs least.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,7 +20,7 @@ namespace {
 
 using bravik::platform::SoundClock;
 
-constexpr std::uint64_t renderSeconds = 60;
+constexpr std::uint64_t renderSeconds = 20;
 constexpr std::size_t chunk = 1024;  // what an audio callback asks for, about
 
 std::vector<std::uint8_t> shippedSong() {
@@ -75,7 +77,7 @@ void BM_PlayerOverhead(benchmark::State& state) {
   Recorder recorder;
   renderPlayer(song, alone, &recorder);
   using Clock = std::chrono::steady_clock;
-  double playerSeconds = 0, chipSeconds = 0;
+  std::vector<double> playerSeconds, chipSeconds;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(renderPlayer(song, withPlayer, nullptr));
@@ -83,18 +85,19 @@ void BM_PlayerOverhead(benchmark::State& state) {
     renderChipAlone(recorder.writes, alone);
     benchmark::DoNotOptimize(alone.data());
     const auto t2 = Clock::now();
-    playerSeconds += std::chrono::duration<double>(t1 - t0).count();
-    chipSeconds += std::chrono::duration<double>(t2 - t1).count();
+    playerSeconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+    chipSeconds.push_back(std::chrono::duration<double>(t2 - t1).count());
     state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
   }
   if (withPlayer != alone) state.SkipWithError("the replayed stream did not give the same samples");
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["player_x_realtime"] = renderSeconds * runs / playerSeconds;
-  state.counters["chip_x_realtime"] = renderSeconds * runs / chipSeconds;
-  state.counters["overhead_pct"] = (playerSeconds - chipSeconds) / chipSeconds * 100.0;
+  const double player = *std::min_element(playerSeconds.begin(), playerSeconds.end());
+  const double chip = *std::min_element(chipSeconds.begin(), chipSeconds.end());
+  state.counters["player_x_realtime"] = renderSeconds / player;
+  state.counters["chip_x_realtime"] = renderSeconds / chip;
+  state.counters["overhead_pct"] = (player - chip) / chip * 100.0;
   state.counters["writes"] = static_cast<double>(recorder.writes.size());
 }
-BENCHMARK(BM_PlayerOverhead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PlayerOverhead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 
