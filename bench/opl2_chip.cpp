@@ -86,7 +86,7 @@ void BM_Opl2NineBusyChannels(benchmark::State& state) {
   state.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(total) / Opl2Chip::sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Opl2NineBusyChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Opl2NineBusyChannels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

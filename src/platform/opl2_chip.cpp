@@ -17,12 +17,17 @@ constexpr int modulatorSlot(int ch) { return (ch / 3) * 6 + ch % 3; }
 // 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
 // magnitude (at most 4084) out entirely and leaves only the sign; the level stays below 8192,
 // so the shift is always less than 32.
-[[gnu::always_inline]] inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p,
-                               std::int32_t att) {
+[[gnu::always_inline]] inline std::int32_t waveLevel(const opl2::Tables& t, const std::uint16_t* wave,
+                                                   std::uint32_t p, std::int32_t att8) {
   const std::uint16_t e = wave[p & 1023];
   const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
-  const std::int32_t level = (e & 0x7FFF) + (att << 3);
-  return (t.expScaled[static_cast<std::size_t>(level & 255)] >> (level >> 8)) ^ negative;
+  return t.magnitude[static_cast<std::size_t>((e & 0x7FFF) + att8)] ^ negative;
+}
+
+// The same with the attenuation in units (the rhythm voices' sample-by-sample path).
+inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p,
+                               std::int32_t att) {
+  return waveLevel(t, wave, p, att << 3);
 }
 
 }  // namespace
@@ -311,7 +316,8 @@ void Opl2Chip::updateKeys() {
 // can only come at its first sample and each state's rules run as a loop of their own; the
 // rules and their order are those of envelopeStep().
 void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_t* const* steps,
-                             const std::int32_t* tremolo, std::int32_t* att, std::uint32_t* phase) {
+                             int maxA, const std::int32_t* tremolo, std::int32_t* att,
+                             std::uint32_t* phase) {
   static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
   const bool key = op.key;
   const bool edge = key && op.state == EgState::release;
@@ -333,13 +339,22 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
   std::int32_t env = op.env;
   EgState state = op.state;
   if (!key && env == 511 && state == EgState::release) {
-    std::fill(att, att + length, 511);  // resting at full attenuation
+    std::fill(att, att + length, 511 << 3);  // resting at full attenuation
     return;
   }
   const std::int32_t attBase = op.attBase;
   const std::int32_t amMask = op.amMask;
   const auto total = [&](std::size_t i) {
-    return std::min<std::int32_t>(511, env + attBase + (tremolo[i] & amMask));
+    return std::min<std::int32_t>(511, env + attBase + (tremolo[i] & amMask)) << 3;
+  };
+  // Rates 4-47 step only where the envelope clock's A reaches 12 - rate_hi; when the block's
+  // largest A stays below that, the envelope cannot move (nor can a state end but at the
+  // first sample), and the attenuation is a plain sum.
+  const auto still = [maxA](int rate) { return rate == 0 || ((rate >> 2) < 12 && (rate >> 2) + maxA < 12); };
+  const auto fillConstant = [&](std::size_t from) {
+    const std::int32_t level = env + attBase;
+    for (std::size_t k = from; k < length; ++k)
+      att[k] = std::min<std::int32_t>(511, level + (tremolo[k] & amMask)) << 3;
   };
   std::size_t i = 0;
   if (edge && length > 0) {  // attack from the current level, instant at rates 60-63
@@ -365,6 +380,17 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
       case EgState::attack: {
         const int rate = op.rate[0];
         const bool moves = (rate >> 2) != 15;
+        if (still(rate) || !moves) {
+          att[i] = total(i);
+          if (env == 0) {
+            state = EgState::decay;
+            ++i;
+            break;
+          }
+          fillConstant(i + 1);
+          i = length;
+          break;
+        }
         for (; i < length; ++i) {
           att[i] = total(i);
           if (env == 0) {
@@ -380,6 +406,19 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
       case EgState::decay: {
         const int rate = op.rate[1];
         const std::int32_t target = op.sustainTarget;
+        if (still(rate)) {
+          att[i] = total(i);
+          const std::int32_t start = env;
+          if (start >= 504) env = 511;
+          ++i;
+          if ((start >> 4) == target) {
+            state = EgState::sustain;
+          } else {
+            fillConstant(i);
+            i = length;
+          }
+          break;
+        }
         for (; i < length; ++i) {
           att[i] = total(i);
           const std::int32_t start = env;
@@ -395,6 +434,13 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
       }
       default: {  // sustain with the key on, release with it off: no way out within the block
         const int rate = op.rate[static_cast<std::size_t>(state)];
+        if (still(rate)) {
+          att[i] = total(i);
+          if (env >= 504) env = 511;
+          fillConstant(i + 1);
+          i = length;
+          break;
+        }
         for (; i < length; ++i) {
           att[i] = total(i);
           env = env >= 504 ? 511 : env + unitsOfStep[steps[i][rate]];
@@ -501,7 +547,9 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<const std::uint8_t*, blockSize> steps;
   std::array<std::int32_t, blockSize> tremolo;
   const std::uint32_t noise = noise_;
+  int maxA = 0;  // the largest A any odd sample of the block uses
   for (std::size_t i = 0; i < length; ++i) {
+    if ((position_ & 1) != 0) maxA = std::max(maxA, egA_);
     steps[i] = envelopeSteps();
     tremolo[i] = tremolo_;
     advanceCounters();
@@ -511,8 +559,8 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<std::array<std::uint32_t, blockSize>, 18> phase;
   for (std::size_t c = 0; c < channels; ++c) {
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    operatorBlock(ops_[mod], length, steps.data(), tremolo.data(), att[mod].data(), phase[mod].data());
-    operatorBlock(ops_[mod + 3], length, steps.data(), tremolo.data(), att[mod + 3].data(),
+    operatorBlock(ops_[mod], length, steps.data(), maxA, tremolo.data(), att[mod].data(), phase[mod].data());
+    operatorBlock(ops_[mod + 3], length, steps.data(), maxA, tremolo.data(), att[mod + 3].data(),
                   phase[mod + 3].data());
   }
 
@@ -534,7 +582,7 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   for (std::size_t i = 0; i < length; ++i) {
     for (std::size_t c = 0; c < channels; ++c) {
       const std::int32_t feedback = ((m[c][i + 1] + m[c][i]) >> shift[c]) & fbMask[c];
-      m[c][i + 2] = waveOutput(t, wave[c], phase[slot[c]][i] + static_cast<std::uint32_t>(feedback),
+      m[c][i + 2] = waveLevel(t, wave[c], phase[slot[c]][i] + static_cast<std::uint32_t>(feedback),
                                att[slot[c]][i]);
     }
   }
@@ -549,10 +597,10 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
     const std::int32_t* catt = att[car].data();
     const std::uint32_t* cphase = phase[car].data();
     if (channels_[c].additive) {
-      for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveOutput(t, cwave, cphase[i], catt[i]);
+      for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(t, cwave, cphase[i], catt[i]);
     } else {
       for (std::size_t i = 0; i < length; ++i)
-        sum[i] += waveOutput(t, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
+        sum[i] += waveLevel(t, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
     }
     channels_[c].m1 = m[c][length + 1];
     channels_[c].m2 = m[c][length];

@@ -110,7 +110,8 @@ class Opl2Chip {
   const std::uint8_t* envelopeSteps() const;
   void generateBlock(std::span<std::int16_t> out);
   static void operatorBlock(Operator& op, std::size_t length, const std::uint8_t* const* steps,
-                            const std::int32_t* tremolo, std::int32_t* att, std::uint32_t* phase);
+                            int maxA, const std::int32_t* tremolo, std::int32_t* att,
+                            std::uint32_t* phase);
   void advanceCounters();
   void advanceTimers(std::size_t length);
   void advanceVibrato();

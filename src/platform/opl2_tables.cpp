@@ -13,6 +13,8 @@ void buildRoms(Tables& t) {
     t.expRom[i] = static_cast<std::uint16_t>(std::lround((std::exp2(i / 256.0) - 1.0) * 1024.0));
   }
   for (int i = 0; i < 256; ++i) t.expScaled[i] = (1024 + t.expRom[255 - i]) * 2;
+  for (int level = 0; level < 8192; ++level)
+    t.magnitude[level] = static_cast<std::int16_t>(t.expScaled[level & 255] >> (level >> 8));
 }
 
 // Quarter q of the period, index i within it: the ROM read forwards (quarters 0, 2) or mirrored

@@ -22,6 +22,9 @@ struct Tables {
   // Magnitude before the octave shift, indexed by the low byte of the level:
   // (1024 + exprom[255 - i]) * 2, so magnitude = expScaled[L & 255] >> (L >> 8).
   std::array<std::int32_t, 256> expScaled{};
+  // The same for every level a waveform entry plus an attenuation can reach (up to 4095 + 8 *
+  // 511): magnitude[L] = expScaled[L & 255] >> (L >> 8), one load in the sample loop.
+  std::array<std::int16_t, 8192> magnitude{};
   // Waveforms 0-3 over the 1024 phase steps of one period.
   std::array<std::array<std::uint16_t, 1024>, 4> wave{};
   // Envelope step size s (0-3) for each effective rate 0-63, per (sample parity, A, Lo) of the
