@@ -32,15 +32,23 @@ std::optional<std::uint32_t> parseCount(std::string_view text) {
   return value;
 }
 
-// The file's bytes, at most one more than a module can hold; nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readModuleFile(const std::string& name) {
+// The file's bytes, at most one more than a module can hold; nothing, and why, when it cannot
+// be read (worded as the other sub-commands word it).
+std::optional<std::vector<std::uint8_t>> readModuleFile(const std::string& name,
+                                                        const char*& error) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    error = "cannot open the file";
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> bytes;
   char c = 0;
   while (bytes.size() <= music::layout::maxModuleSize && in.get(c))
     bytes.push_back(static_cast<std::uint8_t>(c));
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) {
+    error = "cannot read the file";
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -65,9 +73,10 @@ int logCommand(Arguments args) {
   }
   if (!file || !ticks) return logUsage(stderr);
 
-  const auto bytes = readModuleFile(*file);
+  const char* error = "";
+  const auto bytes = readModuleFile(*file, error);
   if (!bytes) {
-    std::fprintf(stderr, "bravik-music log: %s: cannot be read\n", file->c_str());
+    std::fprintf(stderr, "bravik-music log: %s: %s\n", file->c_str(), error);
     return 1;
   }
   if (const auto problem = music::moduleProblem(*bytes)) {
