@@ -18,6 +18,8 @@ TEST_F(Registration, EmptyFirstNameEndsTheProgram) {
   EXPECT_EQ(pc.text(8, 10, 22), ".. add more players ..");
   EXPECT_EQ(pc.text(1, 1, 3), "#P1");
   EXPECT_FALSE(pc.video.cursorVisible());
+  EXPECT_EQ(game->state.lastKey, 0) << "the 1000 ms wait clears the Enter of the gallery";
+  EXPECT_GE(pc.clock.elapsed(), 999u) << "the earlier waits end at once on the scripted keys";
   EXPECT_EQ(music, (std::vector<std::string>{"load dizzy2.amd", "start dizzy2.amd", "end", "stop", "release"}));
   EXPECT_FALSE(pc.logged("replace HighScore.Lst"));
 }
