@@ -1,8 +1,11 @@
 #include "music/render_walk.h"
 
+#include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
+#include "music/module_format.h"
 #include "platform/timer.h"
 
 namespace bravik::music {
@@ -22,13 +25,48 @@ struct Jump {
   std::uint8_t row = 0;
 };
 
+using TrackRows = std::array<std::optional<RowEvent>, layout::rowsPerTrack>;
+
+// The module's rows as the sequencer finds them, each track decoded once.
+class Rows {
+ public:
+  explicit Rows(std::span<const std::uint8_t> module) : module_(module) { indexTracks(module_, index_); }
+
+  std::uint8_t songLength() const { return module_.songLength(); }
+  const std::optional<RowEvent>& cell(std::uint8_t position, int channel, std::uint8_t row) {
+    const std::uint16_t number = module_.patternTrack(module_.orderEntry(position), channel);
+    const std::uint16_t start = number < index_.size() ? index_[number] : 0;
+    auto [track, fresh] = decoded_.try_emplace(start);
+    if (fresh) decode(start, track->second);
+    return track->second[row];
+  }
+
+ private:
+  void decode(std::uint16_t start, TrackRows& rows) const {
+    if (start == 0) return;  // no such track: empty rows
+    std::size_t at = start;
+    for (int row = 0; row < layout::rowsPerTrack;) {
+      const std::uint8_t b = module_.byte(at);
+      if ((b & 0x80) != 0) {
+        row += skipRows(b);
+        at += 1;
+      } else {
+        rows[static_cast<std::size_t>(row++)] = decodeEvent(b, module_.byte(at + 1), module_.byte(at + 2));
+        at += 3;
+      }
+    }
+  }
+
+  ModuleView module_;
+  TrackIndex index_{};
+  std::map<std::uint16_t, TrackRows> decoded_;
+};
+
 // The row's effects that move the sequencer, in channel order: a later channel overrides.
-Jump runRow(const Song& song, Place& place) {
+Jump runRow(Rows& rows, Place& place) {
   Jump jump;
-  const std::size_t order = place.position < song.order.size() ? song.order[place.position] : 0;
-  if (order >= song.patterns.size()) return jump;
-  for (const SongTrack& track : song.patterns[order].channels) {
-    const SongCell& cell = track[place.row];
+  for (int c = 0; c < layout::channelCount; ++c) {
+    const std::optional<RowEvent>& cell = rows.cell(place.position, c, place.row);
     if (!cell) continue;
     const std::uint8_t p = cell->parameter;
     if (cell->effect == 5) jump = {true, p, 0};
@@ -43,29 +81,30 @@ Jump runRow(const Song& song, Place& place) {
   return jump;
 }
 
-void advance(const Song& song, Place& place, const Jump& jump) {
+void advance(const Rows& rows, Place& place, const Jump& jump) {
   if (jump.pending) {
     place.position = jump.position;
     place.row = jump.row;
-  } else if (++place.row < songRows) {
+  } else if (++place.row < layout::rowsPerTrack) {
     return;  // within a pattern the song length is not looked at
   } else {
     place.row = 0;
     ++place.position;
   }
-  if (place.position >= song.order.size()) place.position = place.row = 0;
+  if (place.position >= rows.songLength()) place.position = place.row = 0;
 }
 
 }  // namespace
 
-SongWalk walkSong(const Song& song, std::size_t maxRows) {
+SongWalk walkModule(std::span<const std::uint8_t> module, std::size_t maxRows) {
   SongWalk walk;
+  Rows rows(module);
   // Each place played, by the row it was played as: the first one met again is the loop.
   std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t>, std::size_t> seen;
   Place place;
   std::uint64_t tick = firstRowTick;
   std::uint64_t time = std::uint64_t{firstRowTick} * startDivisor;
-  while (!song.order.empty()) {
+  for (;;) {
     const auto [found, fresh] = seen.emplace(place.key(), walk.rows.size());
     if (!fresh) {
       walk.loopIndex = found->second;
@@ -76,13 +115,13 @@ SongWalk walkSong(const Song& song, std::size_t maxRows) {
       break;
     }
     WalkRow row{place.position, place.row, 0, 0, tick, time};
-    const Jump jump = runRow(song, place);
+    const Jump jump = runRow(rows, place);
     row.speed = place.speed;
     row.divisor = place.divisor;
     walk.rows.push_back(row);
     tick += place.speed;
     time += std::uint64_t{place.speed} * place.divisor;
-    advance(song, place, jump);
+    advance(rows, place, jump);
   }
   walk.endTick = tick;
   walk.endTime = time;

@@ -5,9 +5,8 @@
 // there on the song repeats itself. The renderers use it to know where a song loops.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
-
-#include "music/song_data.h"
 
 namespace bravik::music {
 
@@ -39,7 +38,9 @@ struct SongWalk {
 inline constexpr std::uint32_t startDivisor = 0x5D37;  // 50 Hz, set by startPlayer
 inline constexpr std::uint32_t firstRowTick = 6;        // tickCountdown after startPlayer
 
-// At most maxRows rows are walked (a song that has not repeated by then is reported as such).
-SongWalk walkSong(const Song& song, std::size_t maxRows = 1u << 20);
+// Walks a module that has passed the load check (moduleProblem), reading it as the player does:
+// a track that no record carries is 64 empty rows. At most maxRows rows are walked (a song
+// that has not repeated by then is reported as such).
+SongWalk walkModule(std::span<const std::uint8_t> module, std::size_t maxRows = 1u << 20);
 
 }  // namespace bravik::music

@@ -117,7 +117,7 @@ TEST_F(BravikMusicTest, InfoTellsWhatTheModuleHoldsAndHowLongItPlays) {
 TEST_F(BravikMusicTest, RenderWritesAWavFileOfTheSongsLength) {
   ASSERT_EQ(run("render song.amd a.wav --loops 2"), 0) << err;
   const Bytes wav = readBytes(dir / "a.wav");
-  const SongWalk walk = walkSong(decompileModule(shortSong()));
+  const SongWalk walk = walkModule(shortSong());
   const std::uint64_t samples = chipSamplesUntil(walk.timeFor(2));  // 0.12 s lead-in, 2 x 0.96 s
   EXPECT_NEAR(static_cast<double>(samples) / 49716, 0.12 + 2 * 0.96, 0.001);
   ASSERT_EQ(wav.size(), 44 + 2 * samples);

@@ -7,7 +7,6 @@
 #include "music/module_builder.h"
 #include "music/render.h"
 #include "music/render_walk.h"
-#include "music/song_module.h"
 
 namespace bravik::music {
 namespace {
@@ -30,7 +29,7 @@ std::vector<std::uint8_t> jumpingSong(std::vector<Item> effects, std::vector<Ite
   return buildModule(m);
 }
 
-SongWalk walk(const std::vector<std::uint8_t>& module) { return walkSong(decompileModule(module)); }
+SongWalk walk(const std::vector<std::uint8_t>& module) { return walkModule(module); }
 
 TEST(SongWalk, FollowsSpeedTempoJumpsAndBreaks) {
   struct Case {
@@ -58,6 +57,19 @@ TEST(SongWalk, FollowsSpeedTempoJumpsAndBreaks) {
     EXPECT_NEAR(w.seconds(), c.seconds, 0.01);
     EXPECT_EQ(w.loopIndex, c.loopIndex);
   }
+}
+
+TEST(SongWalk, MissingTracksAreEmptyRowsAndALengthOfZeroPlaysPositionZero) {
+  // As the player reads them: no source format could hold this module, the game plays it.
+  ModuleDescription m;
+  m.songLength = 0;
+  m.orderList = {0};
+  m.patterns = {Pattern{0, 99, 99, 99, 99, 99, 99, 99, 99}};
+  m.tracks = {{0, {effectOnly(7, 3), skip(63)}}};
+  const SongWalk w = walk(buildModule(m));
+  EXPECT_EQ(w.rows.size(), 65u) << "64 rows at speed 6, then row 0 again at speed 3";
+  EXPECT_EQ(w.loopIndex, 1u);
+  EXPECT_NEAR(w.loopSeconds(), 64 * 3 / 50.0, 0.001);
 }
 
 TEST(SongWalk, TempoChangesTheTickRate) {

@@ -36,14 +36,15 @@ void printLength(const music::SongWalk& walk) {
               static_cast<unsigned long long>(walk.endTick));
 }
 
-void printInstruments(const music::Song& song, const music::ModuleView& module) {
+void printInstruments(const std::optional<music::Song>& song, const music::ModuleView& module) {
   std::printf("\ninstruments (bytes for 20h 40h 60h 80h E0h of the modulator, the same of the "
               "carrier, C0h):\n");
   for (int n = 1; n <= music::layout::instrumentCount; ++n) {
     bool empty = true;
     for (int k = 0; k < 11; ++k) empty = empty && module.instrumentRegister(n, k) == 0;
     if (empty) continue;
-    std::printf("  %2d %-23s", n, song.instruments[static_cast<std::size_t>(n - 1)].name.c_str());
+    const std::string name = song ? song->instruments[static_cast<std::size_t>(n - 1)].name : "";
+    std::printf("  %2d %-23s", n, name.c_str());
     for (int k = 0; k < 11; ++k) std::printf(" %02X", module.instrumentRegister(n, k));
     std::printf("\n");
   }
@@ -109,10 +110,10 @@ int infoCommand(Arguments args) {
   if (!tune) return 1;
   const music::ModuleView module(tune->bytes);
   std::printf("%s: ", tune->file.c_str());
-  if (!tune->song->title.empty()) std::printf("\"%s\", ", tune->song->title.c_str());
+  if (tune->song && !tune->song->title.empty()) std::printf("\"%s\", ", tune->song->title.c_str());
   std::printf("%zu bytes\n", tune->bytes.size());
   if (!tune->walk->rows.empty()) printLength(*tune->walk);
-  printInstruments(*tune->song, module);
+  printInstruments(tune->song, module);
   printPatterns(module);
   printTracks(module);
   return 0;

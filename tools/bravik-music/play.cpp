@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "music/module_format.h"
 #include "music/player.h"
 #include "music/work_area.h"
 #include "platform/opl2_tables.h"
@@ -97,6 +98,7 @@ struct Frame {
   std::uint64_t samples = 0;
   bool module = false;
   std::uint8_t position = 0, pattern = 0, row = 0, speed = 0;
+  std::uint8_t songLength = 0;
   double tickHz = 0;
   ChannelView channels[9];
 };
@@ -111,7 +113,7 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
   if (f.module)
     std::snprintf(line, sizeof line,
                   "position %3u / %-3zu  pattern %3u  row %2u  speed %2u  %5.1f Hz  %3d:%04.1f\x1b[K\n\n",
-                  f.position, tune.song->order.size(), f.pattern, f.row, f.speed, f.tickHz,
+                  f.position, std::size_t{f.songLength}, f.pattern, f.row, f.speed, f.tickHz,
                   static_cast<int>(seconds) / 60, std::fmod(seconds, 60.0));
   else
     std::snprintf(line, sizeof line, "VGM  %3d:%04.1f of %.1f s\x1b[K\n\n", static_cast<int>(seconds) / 60,
@@ -134,10 +136,12 @@ Frame frameOf(const platform::SoundClock& clock, const Tune& tune, const music::
   Frame f;
   f.samples = clock.samplePosition();
   f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
-  f.module = tune.song.has_value();
+  f.module = tune.module();
   if (f.module) {
+    const music::ModuleView module(tune.bytes);
+    f.songLength = module.songLength();
     f.position = work.orderPosition;
-    f.pattern = tune.song->order[std::min<std::size_t>(work.orderPosition, tune.song->order.size() - 1)];
+    f.pattern = module.orderEntry(work.orderPosition);
     f.row = work.row;
     f.speed = work.speed;
   }

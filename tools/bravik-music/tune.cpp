@@ -98,13 +98,12 @@ std::optional<Tune> loadTune(std::string_view command, const std::string& file, 
     fail(command, file + ": not a playable module: " + std::string(*problem));
     return std::nullopt;
   }
+  tune.walk = music::walkModule(tune.bytes);
   try {
     tune.song = music::decompileModule(tune.bytes);
-  } catch (const music::SongError& e) {
-    fail(command, file + ": not a playable module: " + e.what());
-    return std::nullopt;
+  } catch (const music::SongError&) {
+    // Playable all the same: the player reads what the source format cannot express.
   }
-  tune.walk = music::walkSong(*tune.song);
   return tune;
 }
 

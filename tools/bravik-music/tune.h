@@ -45,9 +45,11 @@ std::optional<TuneLength> readTuneLength(std::string_view command, const Command
 struct Tune {
   std::string file;
   std::vector<std::uint8_t> bytes;
-  // A module: the song, and the rows it plays until it repeats.
-  std::optional<music::Song> song;
+  // A module: the rows it plays until it repeats, and (when the module is also valid as a
+  // source, which a module naming missing tracks is not) its names and patterns.
   std::optional<music::SongWalk> walk;
+  std::optional<music::Song> song;
+  bool module() const { return walk.has_value(); }
   // Or a VGM file.
   std::optional<music::Vgm> vgm;
 };

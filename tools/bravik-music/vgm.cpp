@@ -47,7 +47,7 @@ std::vector<std::uint8_t> moduleToVgm(const Tune& tune) {
   std::optional<std::uint64_t> loop;
   if (walk.repeats && !walk.rows.empty()) loop = walk.rows[walk.loopIndex].time * unitsPerCount;
   music::VgmTags tags;
-  tags.track = tune.song->title.empty() ? tune.file : tune.song->title;
+  tags.track = tune.song && !tune.song->title.empty() ? tune.song->title : tune.file;
   tags.game = "bravik";
   return music::writeVgm(log.writes, walk.endTime * unitsPerCount, loop, tags);
 }
