@@ -1,6 +1,8 @@
 // Whole games on the scripted machine, from the driver check to the credits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow/texts.h"
 #include "flow_fixture.h"
 
@@ -88,6 +90,12 @@ TEST_F(FullGame, TwoPlayersFromLogoToCredits) {
       "randomize", "random 99 -> 30", "randomize", "random 99 -> 10",
       "randomize", "random 99 -> 90", "randomize", "random 99 -> 20"};
   EXPECT_EQ(draws, expectedDraws);
+  const auto at = [&](const std::string& e) {
+    return std::find(pc.events.begin(), pc.events.end(), e) - pc.events.begin();
+  };
+  EXPECT_LT(at("read+write bravik.cfg: error 2"), at("randomize")) << "seeded after the settings";
+  EXPECT_LT(at("randomize"), at("read Ansi.dat")) << "and before the logo";
+  EXPECT_LT(at("read Ansi.dat"), static_cast<std::ptrdiff_t>(pc.events.size()));
 
   EXPECT_EQ(pc.files.get("HighScore.Lst"), highScoreFile({{"Ann", 4}, {"Bob", 1}}));
   EXPECT_EQ(highRow(12, 28, 4), "Ann ");
@@ -147,6 +155,10 @@ TEST_F(FullGame, FourPlayersWithSettingsFileAndAnEarlierList) {
   pc.files.put("HighScore.Lst", std::span<const std::uint8_t>(
                                     highScoreFile({{"Old", 9}, {"Ugh", 3}, {"Low", 1}})));
   newGame({"dizzy2.amd", "party.amd", "tuvlo.amd"});
+  bool cursorAtSwitch = false;
+  onMusic = [&](const std::string& e) {
+    if (e == "load party.amd") cursorAtSwitch = pc.video.cursorVisible();
+  };
   typeNames({"a", "b", "c", "d"});
   pc.random.draws({0, 35});  // slot 4 picked, slot 3 starts
   pc.random.draws({0});
@@ -168,6 +180,7 @@ TEST_F(FullGame, FourPlayersWithSettingsFileAndAnEarlierList) {
   EXPECT_FALSE(pc.logged("read+write bravik.cfg: error 2"));
   const state::GameState& s = game->state;
   EXPECT_EQ(s.playerCount, 4);
+  EXPECT_TRUE(cursorAtSwitch) << "after the fourth name the cursor stays until the game start";
   EXPECT_EQ(s.turnName, "D");
   EXPECT_EQ(s.slot(4).total, 4);
   EXPECT_EQ(pc.files.get("HighScore.Lst"),

@@ -72,6 +72,7 @@ TEST_F(Registration, APassShowsNumberCounterAndHelp) {
   EXPECT_EQ(pc.attribute(16, 25), 14);
   EXPECT_EQ(pc.video.cursorColumn + 1, 8);
   EXPECT_EQ(pc.video.cursorRow + 1, 10);
+  EXPECT_FALSE(pc.video.cursorVisible()) << "hidden again after the second name";
 }
 
 TEST_F(Registration, NamesKeepEightCharactersAndBlanksCount) {
