@@ -73,6 +73,14 @@ TEST_F(Registration, APassShowsNumberCounterAndHelp) {
   EXPECT_EQ(pc.video.cursorColumn + 1, 8);
   EXPECT_EQ(pc.video.cursorRow + 1, 10);
   EXPECT_FALSE(pc.video.cursorVisible()) << "hidden again after the second name";
+
+  Rig moved;  // the hint is written once: the next picture covers it for good
+  moved.typeNames({"ann", "bob"});
+  moved.pc.keyboard.down();
+  EXPECT_THROW(moved.runWholeProgram(), platform::ScriptExhausted);
+  EXPECT_EQ(moved.pc.text(1, 1, 3), "#P2");
+  EXPECT_EQ(moved.row(25).find("Leave"), std::string::npos);
+  EXPECT_EQ(moved.pc.text(22, 9, 1), "3");
 }
 
 TEST_F(Registration, NamesKeepEightCharactersAndBlanksCount) {
