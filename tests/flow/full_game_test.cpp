@@ -27,9 +27,11 @@ std::vector<std::uint8_t> highScoreFile(std::vector<std::pair<std::string, int>>
 class FullGame : public FlowTest {
  protected:
   // Keeps the high-score screen as it was when the closing song was loaded.
+  // Also notes when the music is first stopped (the end of the 3000 ms over the list).
   void snapshotHighScores() {
     onMusic = [this](const std::string& e) {
       if (e == "load tuvlo.amd") highScreen = pc.video.text;
+      if (e == "stop" && firstStopAt == 0) firstStopAt = pc.clock.elapsed();
     };
   }
   std::string highRow(int r, int column, int length) {
@@ -42,6 +44,7 @@ class FullGame : public FlowTest {
   void keyForCredits() { pc.keyboard.pause(10'000).text("x"); }
 
   std::array<std::uint8_t, platform::textBytes> highScreen{};
+  std::uint64_t firstStopAt = 0;
 };
 
 TEST_F(FullGame, TwoPlayersFromLogoToCredits) {
@@ -104,6 +107,9 @@ TEST_F(FullGame, TwoPlayersFromLogoToCredits) {
   EXPECT_EQ(highRow(21, 28, 4), "None");
   EXPECT_EQ(highRow(21, 40, 1), "0");
   EXPECT_EQ(highRow(1, 1, 5), "#HIGH");
+  // Every earlier wait ended at once on the scripted keys; the list's wait ran in full.
+  EXPECT_GE(firstStopAt, 2999u);
+  EXPECT_LT(firstStopAt, 3100u);
 
   EXPECT_EQ(music, (std::vector<std::string>{"load dizzy2.amd", "start dizzy2.amd", "stop", "release",
                                              "load tuvlo.amd", "start tuvlo.amd", "stop", "release"}));
