@@ -1,5 +1,6 @@
 #include "music/render_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -138,6 +139,15 @@ std::uint64_t SongWalk::timeFor(std::uint32_t loops) const {
   if (rows.empty()) return std::uint64_t{firstRowTick} * startDivisor;
   const std::uint64_t looped = endTime - rows[loopIndex].time;
   return endTime + (loops > 1 ? loops - 1 : 0) * looped;
+}
+
+const WalkRow& SongWalk::rowAt(std::uint64_t tick) const {
+  const std::uint64_t loopStart = rows[loopIndex].tick;
+  if (tick >= endTick && repeats && endTick > loopStart)
+    tick = loopStart + (tick - endTick) % (endTick - loopStart);
+  const auto after = std::upper_bound(rows.begin(), rows.end(), tick,
+                                      [](std::uint64_t t, const WalkRow& r) { return t < r.tick; });
+  return after == rows.begin() ? rows.front() : *(after - 1);
 }
 
 double SongWalk::seconds() const {

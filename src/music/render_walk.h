@@ -30,6 +30,9 @@ struct SongWalk {
   // least once): the first time through, then the looped part again and again.
   std::uint64_t ticksFor(std::uint32_t loops) const;
   std::uint64_t timeFor(std::uint32_t loops) const;
+  // The row sounding once `tick` ticks have run (the first row before its row tick), the
+  // looped part repeated without end.
+  const WalkRow& rowAt(std::uint64_t tick) const;
   // Seconds from the first row to the repeat, and of the part that repeats.
   double seconds() const;
   double loopSeconds() const;

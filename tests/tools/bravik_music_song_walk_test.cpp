@@ -105,6 +105,12 @@ TEST(SongWalk, RowTicksAreWhereThePlayerPlaysTheRows) {
     EXPECT_EQ(std::get<1>(played[i]), w.rows[i].position) << "row " << i;
     EXPECT_EQ(std::get<2>(played[i]), w.rows[i].row) << "row " << i;
   }
+  // And the row sounding at any tick, the second time round too.
+  for (const auto& [tick, position, row] : played) {
+    EXPECT_EQ(w.rowAt(tick).position, position) << "tick " << tick;
+    EXPECT_EQ(w.rowAt(tick).row, row) << "tick " << tick;
+  }
+  EXPECT_EQ(w.rowAt(0).tick, w.rows.front().tick);
   // The second time round repeats the looped part, tick for tick.
   const std::uint64_t looped = w.endTick - w.rows[w.loopIndex].tick;
   for (std::size_t i = w.loopIndex; i < w.rows.size() && i + w.rows.size() - w.loopIndex < played.size(); ++i)

@@ -131,33 +131,44 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
   std::fflush(stdout);
 }
 
-// What the view shows, read while no tick runs.
-Frame frameOf(const platform::SoundClock& clock, const Tune& tune, const music::WorkArea& work) {
+// What the view shows, read while no tick runs; `ticks` have run since the song started.
+Frame frameOf(const platform::SoundClock& clock, const Tune& tune, std::uint64_t ticks) {
   Frame f;
   f.samples = clock.samplePosition();
   f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
   f.module = tune.module();
   if (f.module) {
     const music::ModuleView module(tune.bytes);
+    const music::WalkRow& row = tune.walk->rowAt(ticks);
     f.songLength = module.songLength();
-    f.position = work.orderPosition;
-    f.pattern = module.orderEntry(work.orderPosition);
-    f.row = work.row;
-    f.speed = work.speed;
+    f.position = row.position;
+    f.pattern = module.orderEntry(row.position);
+    f.row = row.row;
+    f.speed = row.speed;
   }
   for (int c = 0; c < 9; ++c) f.channels[c] = channelView(clock.chip(), c);
   return f;
 }
 
 // Plays until the end or a quit key, drawing the view on a terminal.
-void perform(platform::SoundDevice& device, const Tune& tune, const music::WorkArea& work,
-             const KeyMode& keys, std::optional<std::uint64_t> length) {
-  std::optional<std::uint64_t> start;
+struct Start {
+  std::uint64_t sample = 0;
+  std::uint64_t tick = 0;
+};
+
+// Where the device's clock stands before the song starts.
+Start startOf(platform::SoundDevice& device) {
+  Start start;
+  device.inspect([&](const platform::SoundClock& clock) { start = {clock.samplePosition(), clock.ticks()}; });
+  return start;
+}
+
+void perform(platform::SoundDevice& device, const Tune& tune, const KeyMode& keys, Start start,
+             std::optional<std::uint64_t> length) {
   for (;;) {
     Frame f;
-    device.inspect([&](const platform::SoundClock& clock) { f = frameOf(clock, tune, work); });
-    if (!start) start = f.samples;
-    f.samples -= *start;
+    device.inspect([&](const platform::SoundClock& clock) { f = frameOf(clock, tune, clock.ticks() - start.tick); });
+    f.samples -= start.sample;
     if (keys.active()) draw(tune, f, device.outputRate(), device.latencySeconds());
     if (length && f.samples >= *length) return;
     if (keys.quitWithin(50)) return;
@@ -190,6 +201,7 @@ int playCommand(Arguments args) {
   music::WorkArea work;
   music::Player player(*device, *device);
   std::unique_ptr<music::VgmPlayer> vgm;
+  const Start start = startOf(*device);
   if (tune->vgm) {
     vgm = std::make_unique<music::VgmPlayer>(*tune->vgm, *device, length->loops);
     const platform::InterruptsDisabled noTicks(*device);
@@ -198,7 +210,7 @@ int playCommand(Arguments args) {
   } else {
     player.startPlayer(tune->bytes, work);
   }
-  perform(*device, *tune, work, keys, end);
+  perform(*device, *tune, keys, start, end);
   if (vgm) device->setHandler(nullptr);
   player.stopPlayer();
   return 0;
