@@ -184,6 +184,14 @@ TEST_F(Guessing, TheStatusScreenReturnsToTheSameNumbers) {
   EXPECT_EQ(pc.text(30, 1, 2), "50");
   EXPECT_EQ(g.state.nextNumber, 33);
   EXPECT_EQ(pc.text(35, 12, 9), " DRiNK: 1");
+
+  Rig arrow;  // left with an arrow: its 0 closes the screen, its 80 guesses Lower
+  Game& g2 = arrow.gameInPlay({"Ann", "Bob"}, "Ann", 50);
+  arrow.pc.random.draws({33});
+  arrow.pc.keyboard.key(171).down();
+  EXPECT_THROW(playGame(g2), platform::ScriptExhausted);  // waiting for the acknowledgement
+  EXPECT_EQ(arrow.pc.text(30, 13, 21), "Right ..... It was 33");
+  EXPECT_EQ(g2.state.pot, 2);
 }
 
 }  // namespace
