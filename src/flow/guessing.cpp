@@ -9,11 +9,6 @@ namespace bravik::flow {
 
 namespace {
 
-// Only the letters a..z have an upper-case form, as in the original's UpCase.
-std::uint8_t upperCase(std::uint8_t code) {
-  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
-}
-
 void drawBoard(Game& game) {
   platform::Console& console = game.console;
   state::GameState& s = game.state;
@@ -40,7 +35,7 @@ bool confirmEnd(Game& game) {
   console.moveCursor(31, 13);
   console.write("Are you sure? [Y/N]");
   for (;;) {
-    const std::uint8_t answer = upperCase(console.readKey());
+    const std::uint8_t answer = state::upCase(console.readKey());
     if (answer == 'Y') return true;
     if (answer == 'N') return false;
   }
@@ -64,7 +59,7 @@ void rightGuess(Game& game) {
   // Kept on purpose: any key but Y declines, so the question comes back after every further
   // right guess; an arrow declines with its 0 and leaves its scan code as the next guess.
   screen::writeCentered(game.console, "Would you pass it on? [Y/N]", 13);
-  if (upperCase(game.console.readKey()) == 'Y') {
+  if (state::upCase(game.console.readKey()) == 'Y') {
     s.streak = 0;
     state::handOnTurn(s, game.console);
   }

@@ -17,8 +17,7 @@ void capitalizeNames(GameState& game) {
   const int last = game.playerCount >= 4 ? 4 : game.playerCount >= 3 ? 3 : 2;
   for (int n = 1; n <= last; ++n) {
     std::string& name = game.slot(n).name;
-    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
-      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    if (!name.empty()) name[0] = static_cast<char>(upCase(static_cast<std::uint8_t>(name[0])));
   }
 }
 

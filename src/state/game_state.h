@@ -37,6 +37,12 @@ struct GameState {
   const Player& slot(int number) const { return players[static_cast<std::size_t>(number - 1)]; }
 };
 
+// The upper-case form of a key or character code: only the letters a..z have one, as in the
+// run-time library's UpCase.
+constexpr std::uint8_t upCase(std::uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
+}
+
 // Every slot's counters and meter to 0, the pot to 1; names, turn and numbers untouched.
 void resetCounters(GameState& game);
 // Upper-cases the first letter (a..z only) of the names of the slots in play.
