@@ -555,35 +555,48 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
     advanceCounters();
   }
   const std::size_t channels = rhythm_ ? 6 : 9;
-  std::array<std::array<std::int32_t, blockSize>, 18> att;
-  std::array<std::array<std::uint32_t, blockSize>, 18> phase;
+  // Per channel: [0] modulator, [1] carrier.
+  std::array<std::array<std::array<std::int32_t, blockSize>, 2>, 9> att;
+  std::array<std::array<std::array<std::uint32_t, blockSize>, 2>, 9> phase;
   for (std::size_t c = 0; c < channels; ++c) {
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    operatorBlock(ops_[mod], length, steps.data(), maxA, tremolo.data(), att[mod].data(), phase[mod].data());
-    operatorBlock(ops_[mod + 3], length, steps.data(), maxA, tremolo.data(), att[mod + 3].data(),
-                  phase[mod + 3].data());
+    operatorBlock(ops_[mod], length, steps.data(), maxA, tremolo.data(), att[c][0].data(), phase[c][0].data());
+    operatorBlock(ops_[mod + 3], length, steps.data(), maxA, tremolo.data(), att[c][1].data(),
+                  phase[c][1].data());
   }
 
   // Modulator outputs: m[c][i + 2] is channel c's output of sample i; [0], [1] the two before.
+  // Without feedback a modulator's samples are independent of each other; with it, the
+  // channels with feedback run side by side so that their chains overlap.
   const opl2::Tables& t = *tables_;
   std::array<std::array<std::int32_t, blockSize + 2>, 9> m;
-  std::array<std::uint32_t, 9> shift{};
-  std::array<std::int32_t, 9> fbMask{};
-  std::array<const std::uint16_t*, 9> wave{};
-  std::array<std::size_t, 9> slot{};
+  std::array<std::size_t, 9> looped{};
+  std::size_t loops = 0;
   for (std::size_t c = 0; c < channels; ++c) {
     m[c][0] = channels_[c].m2;
     m[c][1] = channels_[c].m1;
-    shift[c] = channels_[c].fbShift;
-    fbMask[c] = channels_[c].fbShift == 0 ? 0 : -1;
-    slot[c] = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    wave[c] = ops_[slot[c]].wave;
+    const std::uint16_t* wave = ops_[static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)))].wave;
+    if (channels_[c].fbShift != 0) {
+      looped[loops++] = c;
+      continue;
+    }
+    const std::int32_t* matt = att[c][0].data();
+    const std::uint32_t* mphase = phase[c][0].data();
+    std::int32_t* mc = m[c].data() + 2;
+    for (std::size_t i = 0; i < length; ++i) mc[i] = waveLevel(t, wave, mphase[i], matt[i]);
+  }
+  std::array<std::uint32_t, 9> shift{};
+  std::array<const std::uint16_t*, 9> wave{};
+  for (std::size_t k = 0; k < loops; ++k) {
+    shift[k] = channels_[looped[k]].fbShift;
+    wave[k] = ops_[static_cast<std::size_t>(modulatorSlot(static_cast<int>(looped[k])))].wave;
   }
   for (std::size_t i = 0; i < length; ++i) {
-    for (std::size_t c = 0; c < channels; ++c) {
-      const std::int32_t feedback = ((m[c][i + 1] + m[c][i]) >> shift[c]) & fbMask[c];
-      m[c][i + 2] = waveLevel(t, wave[c], phase[slot[c]][i] + static_cast<std::uint32_t>(feedback),
-                               att[slot[c]][i]);
+    for (std::size_t k = 0; k < loops; ++k) {
+      std::int32_t* mc = m[looped[k]].data();
+      const std::int32_t feedback = (mc[i + 1] + mc[i]) >> shift[k];
+      mc[i + 2] = waveLevel(t, wave[k], phase[looped[k]][0][i] + static_cast<std::uint32_t>(feedback),
+                            att[looped[k]][0][i]);
     }
   }
 
@@ -591,11 +604,10 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<std::int32_t, blockSize> sum;
   std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
   for (std::size_t c = 0; c < channels; ++c) {
-    const std::size_t car = slot[c] + 3;
-    const std::uint16_t* cwave = ops_[car].wave;
+    const std::uint16_t* cwave = ops_[static_cast<std::size_t>(modulatorSlot(static_cast<int>(c))) + 3].wave;
     const std::int32_t* mc = m[c].data() + 1;
-    const std::int32_t* catt = att[car].data();
-    const std::uint32_t* cphase = phase[car].data();
+    const std::int32_t* catt = att[c][1].data();
+    const std::uint32_t* cphase = phase[c][1].data();
     if (channels_[c].additive) {
       for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(t, cwave, cphase[i], catt[i]);
     } else {
