@@ -109,7 +109,9 @@ TEST(FrameRenderer, CursorShapesFollowTheVgaBios) {
   for (const Case& c : table) {
     const auto got = cursorLines(c.shape);
     ASSERT_EQ(got.has_value(), c.lines.has_value()) << std::hex << c.shape;
-    if (got) EXPECT_EQ(std::pair(got->first, got->last), *c.lines) << std::hex << c.shape;
+    if (got) {
+      EXPECT_EQ(std::pair(got->first, got->last), *c.lines) << std::hex << c.shape;
+    }
   }
 }
 

@@ -95,11 +95,14 @@ void WindowSession::takeEvents() {
 }
 
 void WindowSession::handle(const SDL_Event& event) {
+  // Only the text that comes right with a key press belongs to it.
+  const bool swallow = swallowText_;
+  swallowText_ = false;
   switch (event.type) {
     case SDL_QUIT: throw ProgramExit{windowClosedStatus, {}};
     case SDL_KEYDOWN: handleKey(event.key); break;
     case SDL_TEXTINPUT:
-      if (!swallowText_)
+      if (!swallow)
         for (const KeyStroke& key : windowText(event.text.text)) queue_.push(key);
       break;
     case SDL_WINDOWEVENT:
@@ -117,7 +120,6 @@ void WindowSession::handle(const SDL_Event& event) {
 }
 
 void WindowSession::handleKey(const SDL_KeyboardEvent& key) {
-  swallowText_ = false;
   const auto modifiers = static_cast<std::uint16_t>(key.keysym.mod);
   const SDL_Keycode code = key.keysym.sym;
   if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {

@@ -86,7 +86,7 @@ class WindowSession final : public Keyboard {
   bool redraw_ = true;       // the window needs presenting again (exposed, resized)
   bool lastBlink_ = true;
   bool lastCursor_ = true;
-  bool swallowText_ = false;  // the key press just handled gave a code; its text is not typed
+  bool swallowText_ = false;  // the event just handled was a key press that gave a code
   bool fullScreen_ = false;
 };
 
