@@ -12,7 +12,10 @@
 #endif
 
 #ifdef BRAVIK_HARDENING_ASAN
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+// The sanitizer run-time's allocator statistics (declared here: GCC does not install the
+// header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace bravik::hardening {
