@@ -30,11 +30,23 @@ inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave,
   return waveLevel(t, wave, p, att << 3);
 }
 
+// What the floating-point DAC makes of a 16-bit value: |v| < 512 exact, each further octave
+// loses one more low bit (up to 6 for 16384-32767), rounding down.
+std::int32_t dacValue(std::int32_t v) {
+  const std::uint32_t magnitude = static_cast<std::uint32_t>(v < 0 ? ~v : v);  // 0..32767
+  const int shift = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
+  return (v >> shift) * (1 << shift);
+}
+
 }  // namespace
 
 Opl2Chip::Opl2Chip() : Opl2Chip(PowerOn{}) {}
 
-void Opl2Chip::reset() { *this = Opl2Chip(Opl2Chip::PowerOn{}); }
+void Opl2Chip::reset() {
+  const bool dac = dac_;  // a property of the card, not of the chip's state
+  *this = Opl2Chip(Opl2Chip::PowerOn{});
+  dac_ = dac;
+}
 
 Opl2Chip::Opl2Chip(PowerOn) {
   for (int s = 0; s < 18; ++s) {
@@ -620,8 +632,10 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   if (rhythm_) sum[0] += rhythmChannels(steps[0], tremolo[0], noise);  // blocks of one sample
   advanceTimers(length);
   advanceVibrato();
-  for (std::size_t i = 0; i < length; ++i)
-    out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum[i], -32768, 32767));
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::int32_t v = std::clamp<std::int32_t>(sum[i], -32768, 32767);
+    out[i] = static_cast<std::int16_t>(dac_ ? dacValue(v) : v);
+  }
 }
 
 void Opl2Chip::generate(std::span<std::int16_t> out) {

@@ -36,6 +36,13 @@ class Opl2Chip {
   void generate(std::span<std::int16_t> out);
   std::int16_t generateOne();
 
+  // The card's DAC (YM3014B) takes each sample as a 10-bit mantissa with a 3-bit exponent, so
+  // only the top 10 significant bits of the sum reach the loudspeaker (truncated towards minus
+  // infinity). Off by default: generate() then gives the exact linear sum, as emulators
+  // usually do; the difference is a little extra noise in quiet passages.
+  void setDacTruncation(bool on) { dac_ = on; }
+  bool dacTruncation() const { return dac_; }
+
   // Samples rendered since reset.
   std::uint64_t samplePosition() const { return position_; }
 
@@ -127,6 +134,7 @@ class Opl2Chip {
   bool dam_ = false, dvb_ = false, rhythm_ = false;
   std::uint8_t rhythmKeys_ = 0;
   bool csmPulse_ = false;
+  bool dac_ = false;
 
   // Global counters.
   std::uint64_t position_ = 0;
