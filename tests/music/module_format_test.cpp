@@ -46,6 +46,16 @@ TEST(TrackIndex, FollowsRowCountsSkipsPastRow63AndLaterDuplicates) {
   EXPECT_EQ(index[0], 0) << "no record carries track 0";
 }
 
+TEST(TrackIndex, TheZeroRowSkipItemCountsNoRowsWhereARecordEnds) {
+  ModuleDescription m;
+  m.tracks = {{10, {raw({0x80}), skip(63), note(C, 4, 1)}}, {11, {skip(64)}}};
+  const auto bytes = buildModule(m);
+  EXPECT_TRUE(!moduleProblem(bytes));
+  TrackIndex index{};
+  indexTracks(ModuleView(bytes), index);
+  EXPECT_EQ(index[11], index[10] + 1 + 1 + 3 + 2) << "the event after row 63 belongs to track 10";
+}
+
 TEST(TrackIndex, ACountOfZeroMeansNoTracks) {
   ModuleDescription m;
   m.tracks = {{3, {skip(64)}}};
