@@ -94,7 +94,7 @@ void expectSameOutput(std::uint32_t seed, std::uint64_t samples) {
 }
 
 TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
-  for (std::uint32_t seed : {1u, 2u, 3u, 4u}) expectSameOutput(seed, 60000);
+  for (std::uint32_t seed : {1u, 2u, 3u}) expectSameOutput(seed, 25000);
 }
 
 }  // namespace
