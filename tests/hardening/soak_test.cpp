@@ -190,12 +190,18 @@ struct SoakOutcome {
   std::optional<state::HighScoreTable> highScores;
   bool timerGivenBack = false;
   std::uint64_t chipWrites = 0;
+  bool shippedSongs = false;  // else the quiet songs, which write nothing while they play
 };
 
 SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
   GameRig rig;  // its files: the fixture pictures and quiet songs (shipped ones when built)
-  for (const auto& song : shippedSongs())
-    if (const auto bytes = shippedFile(song)) rig.pc.files.put(song, std::span<const std::uint8_t>(*bytes));
+  bool shipped = false;
+  for (const auto& song : shippedSongs()) {
+    if (const auto bytes = shippedFile(song)) {
+      rig.pc.files.put(song, std::span<const std::uint8_t>(*bytes));
+      shipped = true;
+    }
+  }
   platform::ScriptedClock clock;
   clock.set({22, 30, 0, 0});  // midnight comes early in the game
   // About 27 hours of play in all, whatever the number of rounds.
@@ -235,6 +241,7 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
   out.clock = game.state.clock;
   out.timerGivenBack = timer.handler == nullptr;
   out.chipWrites = chip.writes;
+  out.shippedSongs = shipped;
   if (const auto file = rig.highScoreFile()) out.highScores = state::decodeHighScores(*file);
   return out;
 }
@@ -252,7 +259,7 @@ TEST(Soak, ThousandsOfRandomRoundsAcrossMidnightKeepTheGameSound) {
     EXPECT_EQ(out.clock.clockState, 2) << "midnight was crossed";
     EXPECT_LT(out.memoryGrowth, 256 * 1024) << "memory stays flat";
     EXPECT_TRUE(out.timerGivenBack);
-    EXPECT_GT(out.chipWrites, out.rounds) << "the music played along";
+    EXPECT_GT(out.chipWrites, out.shippedSongs ? out.rounds : 0) << "the music played along";
     ASSERT_TRUE(out.highScores.has_value());
     EXPECT_TRUE(std::is_sorted(out.highScores->scores.begin(), out.highScores->scores.end(), std::greater<>()));
     EXPECT_GT(out.highScores->scores[0], 9) << "the long game's biggest drink entered the list";
