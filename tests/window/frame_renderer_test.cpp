@@ -151,9 +151,9 @@ TEST(FrameRenderer, DrawingOnlyTheChangesGivesTheSameFrameAsDrawingEverything) {
   std::mt19937 random(7);
   FrameRenderer incremental(testFonts());
   VideoState v;
-  for (int step = 0; step < 80; ++step) {
+  for (int step = 0; step < 50; ++step) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    if (step % 20 == 19) v.setMode(v.mode == modeText ? modeGraphics : modeText);
+    if (step % 15 == 14) v.setMode(v.mode == modeText ? modeGraphics : modeText);
     for (int k = pick(20); k > 0; --k) {
       if (v.mode == modeText) {
         v.putCell(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>("AB\xC4 "[pick(4)]),

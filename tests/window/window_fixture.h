@@ -40,6 +40,9 @@ inline std::optional<VgaFonts> systemFonts(std::string& why) { return findVgaFon
 inline void useOffscreenVideo() {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Drawn in software only: the GPU drivers SDL would load otherwise leak memory at exit.
+  ::setenv("SDL_RENDER_DRIVER", "software", 1);
+  ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
 }  // namespace bravik::platform::testing

@@ -103,7 +103,7 @@ void FrameRenderer::drawTextCell(int index, const Look& look) {
     // A font shorter than 16 lines leaves the cell's lower lines blank.
     std::uint16_t bits = y < font.height ? font.row(look.glyph, y) : 0;
     bits = static_cast<std::uint16_t>(bits << 1);
-    if (ninth) bits |= bits >> 1 & 1;
+    if (ninth) bits = static_cast<std::uint16_t>(bits | ((bits >> 1) & 1));
     if (look.cursorFirst != 0xFF && y >= look.cursorFirst && y <= look.cursorLast) bits = 0x1FF;
     Rgba* row = &pixels_[static_cast<std::size_t>((y0 + y) * width_ + x0)];
     for (int x = 0; x < textCellWidth; ++x) row[x] = (bits & (0x100 >> x)) != 0 ? fg : bg;

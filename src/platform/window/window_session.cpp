@@ -51,6 +51,7 @@ WindowSession::~WindowSession() {
   sdlRenderer_.reset();
   window_.reset();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();  // nothing else of the program uses SDL
 }
 
 std::uint8_t WindowSession::readKey() {
