@@ -1,7 +1,7 @@
 // The whole game on the real machine under a pseudo-terminal: Ctrl-C at every phase (logo,
 // gallery, name entry, board, status screen, high scores, credits), ending signals during
-// play, a run-time error and a storm of resizes (also below 80x25). Each time the
-// terminal is given back as it was. The terminal front end's own tests cover a small program;
+// play, a run-time error, a storm of resizes (also below 80x25) and a long paste into a name.
+// Each time the terminal is given back as it was. The terminal front end's own tests cover a small program;
 // these cover the game's phases.
 #include <fcntl.h>
 #include <poll.h>
@@ -164,10 +164,10 @@ class GameUnderPty {
   std::size_t mark_ = 0;
 };
 
-enum class Phase { logo, gallery, nameEntry, board, statusScreen, highScores };
+enum class Phase { logo, gallery, nameEntry, board, statusScreen, highScores, credits };
 
 const char* phaseName(Phase p) {
-  static const char* const names[] = {"logo", "gallery", "name entry", "board", "status screen", "high scores"};
+  static const char* const names[] = {"logo", "gallery", "name entry", "board", "status screen", "high scores", "credits"};
   return names[static_cast<int>(p)];
 }
 
@@ -198,12 +198,16 @@ bool reach(GameUnderPty& game, Phase phase) {
   if (!game.waitFor("Are you sure?")) return false;
   game.markNow();
   game.send("y");
-  return game.waitFor("#HIGH");
+  if (!game.waitFor("#HIGH")) return false;
+  if (phase == Phase::highScores) return true;
+  // The list stays for its 3 s (a key would end it and the credits at once); the credits are
+  // drawn in mode 13h, a glyph every other column.
+  return game.waitFor("T h a n k s");
 }
 
-TEST(TerminalGame, CtrlCAtEachPhaseEndsWith130AndGivesTheTerminalBack) {
+TEST(TerminalGame, CtrlCAtEveryPhaseEndsWith130AndGivesTheTerminalBack) {
   for (Phase phase : {Phase::logo, Phase::gallery, Phase::nameEntry, Phase::board, Phase::statusScreen,
-                      Phase::highScores}) {
+                      Phase::highScores, Phase::credits}) {
     SCOPED_TRACE(phaseName(phase));
     GameUnderPty game;
     ASSERT_TRUE(reach(game, phase)) << game.output().substr(game.output().size() > 2000 ? game.output().size() - 2000 : 0);
@@ -274,6 +278,31 @@ TEST(TerminalGame, AResizeStormAndATooSmallWindowNeverBreakTheGame) {
   const int status = game.finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  game.expectRestored();
+}
+
+// The keyboard buffer holds 15 keys, as the PC's did: what a paste sends beyond them is
+// dropped, its Enter too, so the player presses Enter once the name shows.
+TEST(TerminalGame, APastedLongNameKeepsEightCharacters) {
+  GameUnderPty game;
+  ASSERT_TRUE(reach(game, Phase::nameEntry));
+  game.send("Bartholomew-the-Great, Esquire, of the Long Name");
+  std::this_thread::sleep_for(300ms);
+  game.markNow();
+  game.send("\r");
+  game.send("\rbob\r\r\r");
+  ASSERT_TRUE(game.waitFor("ZBarthol"));
+  const std::size_t boardFrom = game.output().size() - 8;
+  game.markNow();
+  game.send("\x1b");
+  ASSERT_TRUE(game.waitFor("Are you sure?"));
+  game.send("y");
+  ASSERT_TRUE(game.waitFor("#HIGH"));
+  game.send("  ");
+  const int status = game.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(game.output().find("ZBartholo", boardFrom), std::string::npos) << "only eight characters are taken";
   game.expectRestored();
 }
 
