@@ -1,7 +1,8 @@
 // The OPL2 model alone: samples per second on one core for nine busy channels, also given as
 // a multiple of real time (49716 samples a second). The register stream starts a new note on
 // every channel every 120 ms with instruments that use feedback, both connections, all four
-// waveforms, tremolo and vibrato, much as a busy song does.
+// waveforms, tremolo and vibrato, much as a busy song does; the second run releases each note
+// after 30 ms, so that operators fall silent between notes.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -31,7 +32,9 @@ struct Lcg {
   }
 };
 
-std::vector<TimedWrite> busyStream(std::uint64_t samples) {
+// keyOffAfter > 0: each note is released that many samples after its start (a melody with
+// rests rather than a wall of sound).
+std::vector<TimedWrite> busyStream(std::uint64_t samples, std::uint64_t keyOffAfter) {
   static constexpr std::array<std::uint8_t, 9> op = {0, 1, 2, 8, 9, 10, 16, 17, 18};
   static constexpr std::array<int, 12> fnums = {343, 363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647};
   std::vector<TimedWrite> w;
@@ -62,6 +65,7 @@ std::vector<TimedWrite> busyStream(std::uint64_t samples) {
       at(s, 0xA0 + c, f & 0xFF);
       at(s, 0xB0 + c, f >> 8);
       at(s, 0xB0 + c, (f >> 8) | (block << 2) | 0x20);
+      if (keyOffAfter > 0) at(s + keyOffAfter, 0xB0 + c, (f >> 8) | (block << 2));
     }
   }
   return w;
@@ -70,7 +74,7 @@ std::vector<TimedWrite> busyStream(std::uint64_t samples) {
 void BM_Opl2NineBusyChannels(benchmark::State& state) {
   const std::uint64_t seconds = 10;
   const std::uint64_t samples = seconds * Opl2Chip::sampleRate;
-  const std::vector<TimedWrite> stream = busyStream(samples);
+  const std::vector<TimedWrite> stream = busyStream(samples, static_cast<std::uint64_t>(state.range(0)));
   std::vector<std::int16_t> out(samples);
   std::int64_t total = 0;
   for (auto _ : state) {
@@ -86,7 +90,8 @@ void BM_Opl2NineBusyChannels(benchmark::State& state) {
   state.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(total) / Opl2Chip::sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Opl2NineBusyChannels)->Unit(benchmark::kMillisecond);
+// Argument: samples from each note's start to its key-off (0: never released).
+BENCHMARK(BM_Opl2NineBusyChannels)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1500);
 
 }  // namespace
 
