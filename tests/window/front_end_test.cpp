@@ -1,0 +1,102 @@
+// The bravik program's entry: options, the choice of front end and the fall-back to the
+// terminal. Runs that would take over a terminal run in a child process without one.
+#include "platform/window/front_end.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace bravik::platform {
+namespace {
+
+int run(std::vector<const char*> arguments, const std::function<void(Machine&)>& program) {
+  arguments.insert(arguments.begin(), "bravik");
+  return runFrontEnd(static_cast<int>(arguments.size()), arguments.data(), program);
+}
+
+struct ChildResult {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs `body` in a child whose standard input and output are /dev/null (no terminal) and
+// whose standard error is kept.
+ChildResult inChild(const std::function<int()>& body) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(pipeFds[1], 2);
+    _exit(body());
+  }
+  close(pipeFds[1]);
+  ChildResult result;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.errors.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(FrontEnd, HelpVersionAndMistakesNeverStartTheGame) {
+  bool started = false;
+  const auto game = [&started](Machine&) { started = true; };
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"--version"}, game), 0);
+  EXPECT_EQ(run({"--help"}, game), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("bravik 4.2"), std::string::npos);
+  EXPECT_NE(out.find("--window"), std::string::npos);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--colour"}, game), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown option --colour"), std::string::npos);
+  EXPECT_FALSE(started);
+}
+
+TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
+  const ChildResult r = inChild([] {
+    ::setenv("BRAVIK_FONT_DIR", "/nonexistent/fonts", 1);
+    return run({"--window"}, [](Machine&) { _exit(99); });
+  });
+  EXPECT_EQ(r.status, 1) << r.errors;  // and the terminal then finds no terminal
+  EXPECT_NE(r.errors.find("no VGA console font"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("playing in the terminal instead"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("must be a terminal"), std::string::npos) << r.errors;
+}
+
+TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
+  std::string why;
+  if (!findVgaFonts(why)) GTEST_SKIP() << "console fonts not installed: " << why;
+  const auto shot = std::filesystem::temp_directory_path() / ("bravik-front-" + std::to_string(::getpid()) + ".png");
+  const ChildResult r = inChild([&shot] {
+    testing::useOffscreenVideo();
+    return run({"--screenshot", shot.c_str()}, [](Machine& m) {
+      m.video.putCell(1, 1, 'A', 0x1E);
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);  // as if the window were closed
+      (void)m.keyboard.readKey();
+      _exit(98);  // never reached
+    });
+  });
+  EXPECT_EQ(r.status, 130) << r.errors;
+  EXPECT_TRUE(std::filesystem::exists(shot)) << "the screen at the key wait";
+  std::filesystem::remove(shot);
+}
+
+}  // namespace
+}  // namespace bravik::platform
