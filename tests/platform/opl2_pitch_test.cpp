@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/opl2_chip.h"
+#include "platform/opl2_tables.h"
 #include "platform/opl2_test_voice.h"
 
 namespace bravik::platform {
@@ -42,6 +43,16 @@ TEST(Opl2Pitch, SineFrequencyFollowsTheFNumberFormula) {
     EXPECT_NEAR(cents(rendered(c, 12000), expected), 0.0, 1.0)
         << "F " << c.fnum << " block " << c.block << " MULT " << c.mult << ": " << expected << " Hz";
   }
+}
+
+TEST(Opl2Pitch, PhaseIncrementsOfTheFormula) {
+  // ((F << block) >> 1) * 2 * multiple >> 1, both shifts truncating.
+  static_assert(opl2::phaseIncrement(343, 4, 2) == 2744);
+  static_assert(opl2::phaseIncrement(343, 4, 1) == 1372);
+  static_assert(opl2::phaseIncrement(647, 7, 2) == 41408);  // 3926.5 Hz
+  static_assert(opl2::phaseIncrement(1023, 7, 30) == 982080);  // beyond a period a sample
+  static_assert(opl2::phaseIncrement(1, 0, 2) == 0);
+  EXPECT_NEAR(41408.0 * Opl2Chip::sampleRate / 524288.0, 3926.5, 0.05);
 }
 
 TEST(Opl2Pitch, MultiplierTableRepeatsAtTheTop) {
