@@ -115,6 +115,23 @@ def song_sources():
     put("song_source", "comment_only", "# nothing but a comment\n")
 
 
+def game_files():
+    # Read back to front by the target: the present flags, the settings length (two bytes,
+    # 281 = 01h 19h), the list length (one byte); then the files from the front.
+    cfg = (bytes([3]) + b"KVT".ljust(20, b"\0") + bytes([11]) + b"nosober.amd".ljust(255, b"\0")
+           + bytes([1, 15, 15, 171]))
+    names = ["None"] * 10
+    hs = b"".join(bytes([len(n)]) + n.encode().ljust(10, b"\0") for n in names) + bytes(10)
+    archive = b"".join(record(n, b"\x1b[2J#" + n.encode()) for n in
+                       ["LOGO", "P1", "P2", "P3", "P4", "HACKER", "MANIAC", "PIRATE", "ORGAN", "SNORP", "DRUG", "HIGH"])
+    tail = bytes([120, 0x19, 0x01])
+    put("game_files", "all_files", cfg + hs + archive + tail + bytes([7]))
+    put("game_files", "no_settings", cfg + hs + archive + tail + bytes([6]))
+    put("game_files", "no_list", cfg + hs + archive + tail + bytes([5]))
+    song = cfg[:21] + bytes([8]) + b"Ansi.dat".ljust(255, b"\0") + cfg[277:278] + bytes([0, 0, 80])
+    put("game_files", "odd_settings", song + hs + archive + tail + bytes([7]))
+
+
 if __name__ == "__main__":
     archives()
     ansi()
@@ -123,3 +140,4 @@ if __name__ == "__main__":
     keys()
     modules()
     song_sources()
+    game_files()
