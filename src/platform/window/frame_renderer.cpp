@@ -67,9 +67,26 @@ FrameRenderer::Look FrameRenderer::textLook(const VideoState& video, int index, 
   return look;
 }
 
+bool FrameRenderer::sameInput(const VideoState& video, bool blinkVisible, bool cursorOn) {
+  const bool same = last_.text == video.text && last_.graphics == video.graphics &&
+                    last_.cursorColumn == video.cursorColumn && last_.cursorRow == video.cursorRow &&
+                    last_.cursorShape == video.cursorShape && last_.blinkVisible == blinkVisible &&
+                    last_.cursorOn == cursorOn;
+  if (same) return true;
+  last_.text = video.text;
+  last_.graphics = video.graphics;
+  last_.cursorColumn = video.cursorColumn;
+  last_.cursorRow = video.cursorRow;
+  last_.cursorShape = video.cursorShape;
+  last_.blinkVisible = blinkVisible;
+  last_.cursorOn = cursorOn;
+  return false;
+}
+
 int FrameRenderer::render(const VideoState& video, bool blinkVisible, bool cursorOn) {
   const std::uint8_t mode = video.mode == modeGraphics ? modeGraphics : modeText;
   if (mode != mode_) setMode(mode);
+  if (sameInput(video, blinkVisible, cursorOn) && valid_) return 0;
   int drawn = 0;
   const int cells = static_cast<int>(front_.size());
   for (int i = 0; i < cells; ++i) {

@@ -74,7 +74,18 @@ class FrameRenderer {
   void drawTextCell(int index, const Look& look);
   void drawGraphicsCell(int index, const Look& look);
 
+  // The input of the last frame, so that an unchanged screen is recognised at once.
+  struct Input {
+    std::array<std::uint8_t, textBytes> text{};
+    std::array<GraphicsCell, graphicsColumns * graphicsRows> graphics{};
+    std::uint8_t cursorColumn = 0, cursorRow = 0;
+    std::uint16_t cursorShape = 0;
+    bool blinkVisible = false, cursorOn = false;
+  };
+  bool sameInput(const VideoState& video, bool blinkVisible, bool cursorOn);
+
   VgaFonts fonts_;
+  Input last_;
   std::uint8_t mode_ = 0xFF;
   int width_ = 0;
   int height_ = 0;
