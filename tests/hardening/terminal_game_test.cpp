@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,15 @@ class GameUnderPty {
         ADD_FAILURE() << "waited in vain for \"" << text << "\"; the output ends:\n" << escapedTail();
         return false;
       }
+      drain(20);
+    }
+    return true;
+  }
+  // Waits until the character has appeared `count` times after the mark.
+  bool waitForCount(char c, long count) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::count(output_.begin() + static_cast<std::ptrdiff_t>(mark_), output_.end(), c) < count) {
+      if (std::chrono::steady_clock::now() > end) return false;
       drain(20);
     }
     return true;
@@ -286,8 +296,12 @@ TEST(TerminalGame, AResizeStormAndATooSmallWindowNeverBreakTheGame) {
 TEST(TerminalGame, APastedLongNameKeepsEightCharacters) {
   GameUnderPty game;
   ASSERT_TRUE(reach(game, Phase::nameEntry));
+  game.markNow();
   game.send("Bartholomew-the-Great, Esquire, of the Long Name");
-  std::this_thread::sleep_for(300ms);
+  // The echo of the fifteen keys taken ("Bartholomew-the": two e's, a letter no frame's
+  // control sequences hold), then a moment for the last frame.
+  ASSERT_TRUE(game.waitForCount('e', 2));
+  std::this_thread::sleep_for(50ms);
   game.markNow();
   game.send("\r");
   game.send("\rbob\r\r\r");
