@@ -343,9 +343,13 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
       acc = inc & phaseMask;
       i = 1;
     }
-    for (std::size_t k = 0; i < length; ++i, ++k)
-      phase[i] = ((acc + static_cast<std::uint32_t>(k) * inc) & phaseMask) >> 9;
-    op.phase = (acc + static_cast<std::uint32_t>(length - (edge ? 1 : 0)) * inc) & phaseMask;
+    // The accumulator is 19 bits; letting it wrap at 32 and masking the phase instead gives
+    // the same top 10 bits.
+    for (; i < length; ++i) {
+      phase[i] = (acc >> 9) & 1023;
+      acc += inc;
+    }
+    op.phase = acc & phaseMask;
   }
 
   std::int32_t env = op.env;
