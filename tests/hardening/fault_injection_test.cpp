@@ -3,6 +3,8 @@
 // never a crash; the high-score list is never left changed by a run that did not finish.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game_rig.h"
 #include "platform/exit.h"
 
@@ -95,6 +97,47 @@ TEST(FaultInjection, EveryFileOperationOfAGameFailingInTurn) {
     }
   }
   EXPECT_GE(runs, 20);
+}
+
+// Without a list the game creates one first ("None" / 0), then writes the merged list over
+// it. Whatever fails, the file is then missing, the new list or the merged one: never less
+// than a whole record.
+TEST(FaultInjection, EveryFileOperationFailingInTurnWhenTheListIsCreated) {
+  GameRig clean;
+  std::filesystem::remove(clean.pc.files.folder() / "HighScore.Lst");
+  const auto result = clean.run();
+  ASSERT_EQ(result.status, 0) << result.report;
+  const auto calls = clean.files.calls();
+  const auto finalList = clean.highScoreFile();
+  ASSERT_TRUE(finalList.has_value());
+  const auto created = state::encodeHighScores(state::newHighScoreTable());
+  int creations = 0;
+  for (const auto& c : calls) creations += c.isReplace && c.name == "HighScore.Lst";
+  EXPECT_EQ(creations, 2) << "created, then written back";
+
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::vector<std::pair<Fault, int>> faults =
+        calls[i].isReplace ? std::vector<std::pair<Fault, int>>{{Fault::replace, writeFailed}}
+                           : std::vector<std::pair<Fault, int>>{{Fault::open, accessDenied}, {Fault::read, readPastEnd}};
+    for (const auto& [fault, error] : faults) {
+      SCOPED_TRACE(describe(i, calls[i], fault));
+      GameRig rig;
+      std::filesystem::remove(rig.pc.files.folder() / "HighScore.Lst");
+      rig.files.failCall(i, fault, error);
+      const auto run = rig.run();
+      if (rig.files.fired()) {
+        EXPECT_EQ(run.status, expectedStatus(calls[i], fault, error)) << run.report;
+      } else {
+        EXPECT_EQ(run.status, 0) << run.report;
+      }
+      const auto now = rig.highScoreFile();
+      const bool whole = !now || *now == *finalList ||
+                         std::equal(now->begin(), now->end(), created.begin(), created.end());
+      EXPECT_TRUE(whole) << "the list is missing, new or merged";
+      EXPECT_EQ(rig.pc.timer.handler(), nullptr);
+      EXPECT_TRUE(rig.noLeftovers());
+    }
+  }
 }
 
 TEST(FaultInjection, AFailedSettingsOpenShowsTheNoticeAndPlaysWithTheDefaults) {

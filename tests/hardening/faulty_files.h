@@ -34,14 +34,15 @@ class FaultyFiles : public platform::Files {
                           std::size_t limit) override {
     const std::size_t index = record(name, false);
     if (target_ && *target_ == index) {
-      fired_ = true;
+      fired_ = fault_ == Fault::open;
       if (fault_ == Fault::open) {
         platform::FileRead failed;
         failed.error = error_;
         return failed;
       }
       platform::FileRead partial = inner_.read(name, mode, limit);
-      if (partial.opened) {
+      if (partial.opened) {  // a read fault needs a file that opens
+        fired_ = true;
         partial.bytes.resize(partial.bytes.size() / 2);
         partial.error = error_;
       }
@@ -60,6 +61,7 @@ class FaultyFiles : public platform::Files {
   }
 
   const std::vector<FileCall>& calls() const { return calls_; }
+  // Whether the chosen fault happened (a read fault on a file that does not open cannot).
   bool fired() const { return fired_; }
 
  private:
