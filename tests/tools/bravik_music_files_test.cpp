@@ -1,6 +1,7 @@
 // The file formats of the audio tools: VGM written and read back, the WAV header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "music/render.h"
@@ -71,11 +72,12 @@ TEST(Vgm, AKeyOnRightAfterAKeyOffGetsASampleOfItsOwn) {
 }
 
 std::vector<std::uint8_t> vgmWithCommands(std::vector<std::uint8_t> commands, std::uint32_t version = 0x151) {
-  std::vector<std::uint8_t> b(0x100, 0);
+  constexpr std::size_t header = 0x100;
+  std::vector<std::uint8_t> b(header + commands.size(), 0);
   b[0] = 'V', b[1] = 'g', b[2] = 'm', b[3] = ' ';
   b[0x08] = static_cast<std::uint8_t>(version), b[0x09] = static_cast<std::uint8_t>(version >> 8);
   b[0x34] = 0xCC;
-  b.insert(b.end(), commands.begin(), commands.end());
+  std::copy(commands.begin(), commands.end(), b.begin() + header);
   return b;
 }
 

@@ -90,7 +90,7 @@ TEST_P(ShippedSongPlays, WholeLengthAndALoopStayInsideTheFormat) {
     for (const SongTrack& track : pattern.channels)
       for (const SongCell& cell : track)
         if (cell && cell->effect == 7 && (cell->parameter == 0 || cell->parameter >= 32))
-          rates.insert(cell->parameter ? static_cast<std::uint16_t>(1193180 / cell->parameter) : 0xFFFF);
+          rates.insert(static_cast<std::uint16_t>(cell->parameter ? 1193180 / cell->parameter : 0xFFFF));
   for (std::uint16_t divisor : played.divisors) EXPECT_TRUE(rates.count(divisor)) << divisor;
 }
 

@@ -5,6 +5,7 @@
 //   bravik-cfg defaults [FILE]                write the built-in defaults
 //
 // FILE is bravik.cfg in the current folder unless given.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,8 +82,9 @@ bool store(const fs::path& file, std::vector<std::uint8_t> bytes) {
 // The record followed by whatever the file held after its first record (the game ignores it).
 std::vector<std::uint8_t> withTail(const Settings& settings, const std::vector<std::uint8_t>& old) {
   const auto record = bravik::state::encodeSettings(settings);
-  std::vector<std::uint8_t> bytes(record.begin(), record.end());
-  if (old.size() > record.size()) bytes.insert(bytes.end(), old.begin() + record.size(), old.end());
+  std::vector<std::uint8_t> bytes = old;
+  if (bytes.size() < record.size()) bytes.resize(record.size());
+  std::copy(record.begin(), record.end(), bytes.begin());
   return bytes;
 }
 
