@@ -7,7 +7,7 @@
 
 #include "music/song_module.h"
 #include "music/song_source.h"
-#include "music/song_timing.h"
+#include "music/render_walk.h"
 
 namespace bravik::music {
 namespace {
@@ -173,7 +173,7 @@ TEST(SongModule, RefusesSongsThatDoNotFit) {
   }
 }
 
-TEST(SongTiming, FollowsSpeedTempoJumpsAndBreaks) {
+TEST(SongWalkOfACompiledSong, FollowsSpeedTempoJumpsAndBreaks) {
   Song song;
   song.patterns.resize(2);
   song.patterns[0].channels[2][0] = SongEvent{0, 0, 0, 7, 3};    // speed 3
@@ -181,17 +181,20 @@ TEST(SongTiming, FollowsSpeedTempoJumpsAndBreaks) {
   song.patterns[0].channels[0][31] = SongEvent{0, 0, 0, 6, 16};  // break to row 16 of position 1
   song.patterns[1].channels[8][63] = SongEvent{0, 0, 0, 5, 1};   // jump back to position 1
   song.order = {0, 1};
-  const SongTiming timing = songTiming(song);
+  const SongWalk walk = walkModule(compileSong(song));
   // Rows 0..31 of position 0, 16..63 of position 1, then 0..15 of position 1 before row 16
   // comes round again.
-  EXPECT_EQ(timing.rowsBeforeLoop, 32u + 48u + 16u);
-  EXPECT_EQ(timing.ticksBeforeLoop, 3u * 96u);
-  EXPECT_NEAR(timing.secondsBeforeLoop, 2.88, 0.001);
-  EXPECT_EQ(timing.loopPosition, 1u);
-  EXPECT_EQ(timing.loopRow, 16u);
+  ASSERT_TRUE(walk.repeats);
+  EXPECT_EQ(walk.rows.size(), 32u + 48u + 16u);
+  EXPECT_EQ(walk.endTick - walk.rows.front().tick, 3u * 96u);
+  EXPECT_NEAR(walk.seconds(), 2.88, 0.001);
+  EXPECT_EQ(walk.rows[walk.loopIndex].position, 1u);
+  EXPECT_EQ(walk.rows[walk.loopIndex].row, 16u);
   song.patterns[0].channels[0][31].reset();
   song.patterns[1].channels[8][63].reset();
-  EXPECT_NEAR(songTiming(song).secondsBeforeLoop, 128 * 3 / 100.0, 0.001);  // plays on, then wraps
+  // Plays on, then wraps. The first row, reached at the starting speed and rate, is met again
+  // at speed 3 and 100 Hz: the part that repeats starts on the row after it.
+  EXPECT_NEAR(walkModule(compileSong(song)).loopSeconds(), 128 * 3 / 100.0, 0.001);
 }
 
 }  // namespace

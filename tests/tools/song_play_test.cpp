@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "music/player.h"
+#include "music/render_walk.h"
 #include "music/song_module.h"
 #include "music/song_source.h"
-#include "music/song_timing.h"
 #include "music/work_area.h"
 #include "platform/scripted/scripted_devices.h"
 #include "tools/song_scramble.h"
@@ -72,9 +72,8 @@ class ShippedSongPlays : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedSongPlays, WholeLengthAndALoopStayInsideTheFormat) {
   const Bytes module = shippedModule(GetParam());
-  const SongTiming timing = songTiming(decompileModule(module));
-  // The first row sounds on the sixth tick; the part it repeats is at most the whole song.
-  const Played played = play(module, 6 + 2 * static_cast<int>(timing.ticksBeforeLoop));
+  // The whole song from startPlayer on, and its looped part once more.
+  const Played played = play(module, static_cast<int>(walkModule(module).ticksFor(2)));
   std::set<int> keyedOn;
   for (const auto& [reg, value] : played.writes) {
     ASSERT_TRUE(melodicRegister(reg)) << std::hex << "register " << int(reg);

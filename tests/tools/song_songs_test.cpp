@@ -12,7 +12,7 @@
 
 #include "music/song_module.h"
 #include "music/song_source.h"
-#include "music/song_timing.h"
+#include "music/render_walk.h"
 
 namespace bravik::music {
 namespace {
@@ -52,9 +52,10 @@ TEST_P(ShippedSong, DumpThenBuildGivesTheSameBytes) {
 }
 
 TEST_P(ShippedSong, PlaysLongAndUsesTheChip) {
-  const SongTiming timing = songTiming(song);
-  EXPECT_GE(timing.secondsBeforeLoop, 45.0);
-  EXPECT_LE(timing.secondsBeforeLoop, 180.0);
+  const SongWalk walk = walkModule(bytes);
+  ASSERT_TRUE(walk.repeats);
+  EXPECT_GE(walk.seconds(), 45.0);
+  EXPECT_LE(walk.seconds(), 180.0);
   std::set<std::size_t> channels;
   std::set<int> instruments, effects;
   for (std::uint8_t p : song.order)
