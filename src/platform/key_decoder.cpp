@@ -1,37 +1,28 @@
 #include "platform/key_decoder.h"
 
-#include <array>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "platform/dos_keys.h"
 
 namespace bravik::platform {
 namespace {
 
-// Scan codes of one extended key with each modifier, from the BIOS keyboard tables (plain,
-// Shift, Ctrl, Alt; the enhanced read's values where only it has one).
-struct ExtendedKey {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr ExtendedKey up{72, 72, 141, 152};
-constexpr ExtendedKey down{80, 80, 145, 160};
-constexpr ExtendedKey left{75, 75, 115, 155};
-constexpr ExtendedKey right{77, 77, 116, 157};
-constexpr ExtendedKey home{71, 71, 119, 151};
-constexpr ExtendedKey end{79, 79, 117, 159};
-constexpr ExtendedKey pageUp{73, 73, 132, 153};
-constexpr ExtendedKey pageDown{81, 81, 118, 161};
-constexpr ExtendedKey insert{82, 82, 146, 162};
-constexpr ExtendedKey del{83, 83, 147, 163};
-constexpr ExtendedKey f11{133, 135, 137, 139};
-constexpr ExtendedKey f12{134, 136, 138, 140};
-
-// F1..F10: plain 59-68, Shift 84-93, Ctrl 94-103, Alt 104-113.
-constexpr ExtendedKey function(int n) {
-  const auto i = static_cast<std::uint8_t>(n - 1);
-  return {static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
-          static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
-}
+// The PC's codes, shared with the window's key translation.
+using dos_keys::ExtendedKey;
+using dos_keys::del;
+using dos_keys::down;
+using dos_keys::end;
+using dos_keys::f11;
+using dos_keys::f12;
+using dos_keys::function;
+using dos_keys::home;
+using dos_keys::insert;
+using dos_keys::left;
+using dos_keys::pageDown;
+using dos_keys::pageUp;
+using dos_keys::right;
+using dos_keys::up;
 
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::size_t longestSequence = 64;  // a longer CSI is garbage and is dropped
@@ -47,34 +38,15 @@ Step consume(std::size_t n) { return Step{n, std::nullopt, false}; }
 Step plainKey(std::size_t n, std::uint8_t code) { return Step{n, KeyStroke{code, 0}, false}; }
 Step extendedKey(std::size_t n, std::uint8_t scan) { return Step{n, KeyStroke{0, scan}, false}; }
 
-// xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); the BIOS lets Alt win
-// over Ctrl and Ctrl over Shift.
+// xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt.
 Step modified(std::size_t n, const ExtendedKey& key, int modifier) {
   const int bits = modifier > 1 ? modifier - 1 : 0;
-  if (bits & (2 | 8)) return extendedKey(n, key.alt);
-  if (bits & 4) return extendedKey(n, key.ctrl);
-  if (bits & 1) return extendedKey(n, key.shift);
-  return extendedKey(n, key.plain);
-}
-
-// Alt+letter and Alt+digit scan codes (BIOS tables): the rows of the keyboard, left to right.
-std::optional<std::uint8_t> altScan(std::uint8_t byte) {
-  constexpr std::array<const char*, 3> rows{"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr std::array<std::uint8_t, 3> firstScan{16, 30, 44};
-  const auto lower = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t i = 0; rows[r][i] != 0; ++i)
-      if (rows[r][i] == lower) return static_cast<std::uint8_t>(firstScan[r] + i);
-  if (byte >= '1' && byte <= '9') return static_cast<std::uint8_t>(120 + (byte - '1'));
-  if (byte == '0') return 129;
-  if (byte == '-') return 130;
-  if (byte == '=') return 131;
-  return std::nullopt;
+  return extendedKey(n, dos_keys::withModifiers(key, (bits & 1) != 0, (bits & 4) != 0, (bits & (2 | 8)) != 0));
 }
 
 Step altKey(std::size_t n, std::uint8_t byte) {
-  if (byte == 0x7F) return extendedKey(n, 14);  // Alt+Backspace
-  if (const auto scan = altScan(byte)) return extendedKey(n, *scan);
+  if (byte == 0x7F) return extendedKey(n, dos_keys::altBackspace);
+  if (const auto scan = dos_keys::altScan(static_cast<char>(byte))) return extendedKey(n, *scan);
   return consume(n);  // an Alt combination the PC has no code for
 }
 
@@ -139,7 +111,7 @@ Step csiKey(std::size_t n, std::span<const std::uint8_t> params, std::uint8_t fi
     if (const auto key = tildeKey(first)) return modified(n, *key, modifier);
     return consume(n);
   }
-  if (final == 'Z') return extendedKey(n, 15);  // Shift+Tab
+  if (final == 'Z') return extendedKey(n, dos_keys::shiftTab);
   if (first > 1) return consume(n);
   if (const auto key = letterKey(final)) return modified(n, *key, modifier);
   return consume(n);
@@ -253,7 +225,7 @@ Step parse(std::span<const std::uint8_t> in, bool force) {
   const std::uint8_t b = in[0];
   if (b == esc) return parseEscape(in, force);
   if (b == 0x03) return Step{1, std::nullopt, true};
-  if (b == 0x00) return extendedKey(1, 3);  // Ctrl+@ (Ctrl+Space)
+  if (b == 0x00) return extendedKey(1, dos_keys::ctrlSpace);
   if (b == 0x0A) return plainKey(1, 13);    // a terminal that sends LF for Enter
   if (b == 0x7F) return plainKey(1, 8);     // most terminals' Backspace
   if (b < 0x80) return plainKey(1, b);
