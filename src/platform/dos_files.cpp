@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/exit.h"
+#include "platform/utf8.h"
 
 namespace bravik::platform {
 
@@ -47,19 +48,9 @@ int dosErrorOf(int hostError, int fallback) {
 std::string hostName(std::string_view part) {
   std::string out;
   for (const char c : part) {
+    // Bytes below 80h stay as they are: a name holds no pictures of the control codes.
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-      continue;
-    }
-    const char32_t cp = cp437ToUnicode[byte];
-    if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    appendUtf8(out, byte < 0x80 ? char32_t{byte} : cp437ToUnicode[byte]);
   }
   return out;
 }

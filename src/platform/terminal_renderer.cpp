@@ -1,6 +1,7 @@
 #include "platform/terminal_renderer.h"
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "platform/vga_palette.h"
 
 namespace bravik::platform {
@@ -11,19 +12,6 @@ constexpr const char* beginFrame = "\x1b[?2026h";
 constexpr const char* endFrame = "\x1b[?2026l";
 
 void appendNumber(std::string& out, int value) { out += std::to_string(value); }
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // A glyph whose width a terminal may not agree on (ambiguous East Asian width, emoji
 // presentation, a fallback font): after it the cursor column is not trusted.

@@ -4,23 +4,11 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace bravik::state {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Decodes UTF-8 into code points; nothing when it is malformed.
 std::optional<std::vector<char32_t>> decodeUtf8(std::string_view text) {
@@ -118,7 +106,7 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
 std::string cp437ToUtf8(std::string_view cp437) {
   std::string out;
   for (char ch : cp437)
-    appendUtf8(out, platform::cp437ToUnicode[static_cast<unsigned char>(ch)]);
+    platform::appendUtf8(out, platform::cp437ToUnicode[static_cast<unsigned char>(ch)]);
   return out;
 }
 

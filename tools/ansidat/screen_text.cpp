@@ -3,25 +3,13 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace bravik::tools::ansidat {
 namespace {
 
 // PC colour (blue = bit 0) to the terminal's ANSI colour (red = bit 0).
 constexpr std::array<int, 8> pcToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
 
 std::string sgr(std::uint8_t attr) {
   const int fg = attr & 0x0f;
@@ -47,7 +35,7 @@ std::string screenAsText(const platform::VideoState& video, bool colours) {
       }
       char32_t glyph = platform::cp437ToUnicode[video.character(column, row)];
       if (glyph == 0x00a0) glyph = U' ';
-      appendUtf8(out, glyph);
+      platform::appendUtf8(out, glyph);
     }
     if (colours) out += "\x1b[0m";
     out += '\n';

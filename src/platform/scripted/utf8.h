@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"  // appendUtf8
+
 namespace bravik::platform {
 
 // Code points of well-formed UTF-8; a malformed byte gives U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
-void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace bravik::platform
