@@ -1,10 +1,9 @@
 // bravik-music build SOURCE OUT.amd: compiles a module source into a module file.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "commands.h"
+#include "files.h"
 #include "music/song_module.h"
 #include "music/song_source.h"
 
@@ -26,12 +25,13 @@ int buildCommand(Arguments args) {
   if (args.size() != 2) return buildUsage(stderr);
   const std::string source(args[0]);
   const std::string output(args[1]);
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot open the file\n", source.c_str());
+  std::string readError;
+  const auto input = readInputFile(source, readError);
+  if (!input) {
+    std::fprintf(stderr, "%s: %s\n", source.c_str(), readError.c_str());
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text(input->begin(), input->end());
   std::vector<std::uint8_t> bytes;
   try {
     bytes = music::compileSong(music::parseSongSource(text));
@@ -39,10 +39,7 @@ int buildCommand(Arguments args) {
     std::fprintf(stderr, "%s\n", music::describeSongError(error, source).c_str());
     return 1;
   }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  if (!writeOutputFile(output, std::string(bytes.begin(), bytes.end()))) {
     std::fprintf(stderr, "%s: cannot write the file\n", output.c_str());
     return 1;
   }

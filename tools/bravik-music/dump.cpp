@@ -1,11 +1,10 @@
 // bravik-music dump FILE.amd [OUT]: writes the source text of a module, to OUT or stdout.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "files.h"
 #include "music/song_module.h"
 #include "music/song_source.h"
 
@@ -27,15 +26,15 @@ int dumpCommand(Arguments args) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return dumpUsage(stdout);
   if (args.empty() || args.size() > 2) return dumpUsage(stderr);
   const std::string input(args[0]);
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot open the file\n", input.c_str());
+  std::string readError;
+  const auto bytes = readInputFile(input, readError);
+  if (!bytes) {
+    std::fprintf(stderr, "%s: %s\n", input.c_str(), readError.c_str());
     return 1;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string text;
   try {
-    text = music::writeSongSource(music::decompileModule(bytes));
+    text = music::writeSongSource(music::decompileModule(*bytes));
   } catch (const music::SongError& error) {
     std::fprintf(stderr, "%s: not a valid module: %s\n", input.c_str(), error.what());
     return 1;
@@ -45,10 +44,7 @@ int dumpCommand(Arguments args) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const std::string output(args[1]);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
+  if (!writeOutputFile(output, text)) {
     std::fprintf(stderr, "%s: cannot write the file\n", output.c_str());
     return 1;
   }

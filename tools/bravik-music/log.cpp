@@ -2,14 +2,13 @@
 // player, N ticks and stopping it, in the register-log format (music/register_log.h).
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "files.h"
 #include "music/module_format.h"
 #include "music/register_log.h"
 
@@ -30,26 +29,6 @@ std::optional<std::uint32_t> parseCount(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-// The file's bytes, at most one more than a module can hold; nothing, and why, when it cannot
-// be read (worded as the other sub-commands word it).
-std::optional<std::vector<std::uint8_t>> readModuleFile(const std::string& name,
-                                                        const char*& error) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  char c = 0;
-  while (bytes.size() <= music::layout::maxModuleSize && in.get(c))
-    bytes.push_back(static_cast<std::uint8_t>(c));
-  if (in.bad()) {
-    error = "cannot read the file";
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -73,10 +52,10 @@ int logCommand(Arguments args) {
   }
   if (!file || !ticks) return logUsage(stderr);
 
-  const char* error = "";
-  const auto bytes = readModuleFile(*file, error);
+  std::string error;
+  const auto bytes = readInputFile(*file, error);
   if (!bytes) {
-    std::fprintf(stderr, "bravik-music log: %s: %s\n", file->c_str(), error);
+    std::fprintf(stderr, "bravik-music log: %s: %s\n", file->c_str(), error.c_str());
     return 1;
   }
   if (const auto problem = music::moduleProblem(*bytes)) {

@@ -3,9 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "files.h"
 #include "music/module_format.h"
 #include "music/render.h"
 #include "music/song_module.h"
@@ -13,30 +12,6 @@
 namespace bravik::tools {
 namespace {
 
-// Larger files are no module and no VGM of this chip worth reading.
-constexpr std::size_t maxInputBytes = 64u << 20;
-
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& name, std::string& error) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > maxInputBytes) {
-      error = "the file is too large";
-      return std::nullopt;
-    }
-  }
-  if (in.bad()) {
-    error = "cannot read the file";
-    return std::nullopt;
-  }
-  return bytes;
-}
 
 }  // namespace
 
@@ -79,7 +54,7 @@ std::optional<Tune> loadTune(std::string_view command, const std::string& file, 
   Tune tune;
   tune.file = file;
   std::string error;
-  auto bytes = readFile(file, error);
+  auto bytes = readInputFile(file, error);
   if (!bytes) {
     fail(command, file + ": " + error);
     return std::nullopt;
