@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "music/module_format.h"
 #include "platform/byte_reader.h"
 
 namespace bravik::music {
 
 namespace {
 
-// Module layout: offsets of the fixed sections of the file.
-constexpr std::size_t instrumentBase = 0x47;
-constexpr std::size_t instrumentStride = 0x22;
-constexpr std::size_t songLengthOffset = 0x3A4;
-constexpr std::size_t lastPatternOffset = 0x3A5;
-constexpr std::size_t orderOffset = 0x3A6;
-constexpr std::size_t patternTableOffset = 0x430;
-constexpr std::size_t maxModuleSize = 0xFFFF;  // offsets in the player are 16-bit
-
-std::size_t registersOffset(std::size_t index) { return instrumentBase + instrumentStride * index; }
+std::size_t registersOffset(std::size_t index) { return layout::firstInstrument + layout::instrumentStride * index; }
 std::size_t nameOffset(std::size_t index) { return registersOffset(index) - songNameLength; }
 
 void putText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& text) {
@@ -179,31 +171,31 @@ const char* songNameProblem(const std::string& name, std::size_t maxLength) {
 std::vector<std::uint8_t> compileSong(const Song& song) {
   checkSong(song);
   const TrackTable table = numberTracks(song);
-  std::vector<std::uint8_t> out(patternTableOffset, 0);
+  std::vector<std::uint8_t> out(layout::patternTable, 0);
   putText(out, 0, song.title);
   for (std::size_t i = 0; i < songInstruments; ++i) {
     putText(out, nameOffset(i), song.instruments[i].name);
     std::copy(song.instruments[i].registers.begin(), song.instruments[i].registers.end(),
               out.begin() + static_cast<std::ptrdiff_t>(registersOffset(i)));
   }
-  out[songLengthOffset] = static_cast<std::uint8_t>(song.order.size());
-  out[lastPatternOffset] = static_cast<std::uint8_t>(song.patterns.size() - 1);
-  std::copy(song.order.begin(), song.order.end(), out.begin() + orderOffset);
+  out[layout::songLength] = static_cast<std::uint8_t>(song.order.size());
+  out[layout::lastPattern] = static_cast<std::uint8_t>(song.patterns.size() - 1);
+  std::copy(song.order.begin(), song.order.end(), out.begin() + layout::orderList);
   for (std::size_t number : table.numbers) putWord(out, number);
   putWord(out, table.tracks.size());
   for (std::size_t t = 0; t < table.tracks.size(); ++t) {
     putWord(out, t);
     putTrack(out, *table.tracks[t]);
   }
-  if (out.size() > maxModuleSize)
+  if (out.size() > layout::maxModuleSize)
     throw SongError("the module would be " + std::to_string(out.size()) +
                     " bytes; a module is at most 65535 bytes");
   return out;
 }
 
 Song decompileModule(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > maxModuleSize) throw SongError("a module is at most 65535 bytes");
-  if (bytes.size() < patternTableOffset) throw SongError("the file ends inside the module header");
+  if (bytes.size() > layout::maxModuleSize) throw SongError("a module is at most 65535 bytes");
+  if (bytes.size() < layout::patternTable) throw SongError("the file ends inside the module header");
   Song song;
   song.title = getText(bytes, 0, songTitleLength);
   for (std::size_t i = 0; i < songInstruments; ++i) {
@@ -211,18 +203,18 @@ Song decompileModule(std::span<const std::uint8_t> bytes) {
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(registersOffset(i)), 11,
                 song.instruments[i].registers.begin());
   }
-  const std::size_t songLength = bytes[songLengthOffset];
-  const std::size_t patternCount = bytes[lastPatternOffset] + 1u;
+  const std::size_t songLength = bytes[layout::songLength];
+  const std::size_t patternCount = bytes[layout::lastPattern] + 1u;
   if (songLength > songMaxOrder) throw SongError("the song length is above 128");
   // A length of 0 plays the pattern of position 0 just as a length of 1 does.
   for (std::size_t i = 0; i < std::max<std::size_t>(songLength, 1); ++i) {
-    song.order.push_back(bytes[orderOffset + i]);
+    song.order.push_back(bytes[layout::orderList + i]);
     if (song.order.back() >= patternCount)
       throw SongError("order list entry " + std::to_string(i) + " names pattern " +
                       std::to_string(song.order.back()) + ", beyond the last pattern");
   }
   platform::ByteReader in(bytes);
-  in.seek(patternTableOffset);
+  in.seek(layout::patternTable);
   std::vector<std::size_t> numbers;
   for (std::size_t i = 0; i < patternCount * songChannels; ++i) numbers.push_back(in.u16le());
   const std::size_t trackCount = in.u16le();
