@@ -34,15 +34,10 @@ constexpr std::uint8_t cmdEnd = 0x66;
 constexpr std::uint8_t cmdDataBlock = 0x67;
 constexpr std::uint8_t cmdPcmWrite = 0x68;
 
-std::uint32_t u32(ByteReader& r) {
-  const std::uint32_t low = r.u16le();
-  return low | (std::uint32_t{r.u16le()} << 16);
-}
-
 std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
   ByteReader r(bytes);
   r.seek(offset);
-  return u32(r);
+  return r.u32le();
 }
 
 // Operand bytes of the commands of other chips and of the reserved ranges, or -1 for a byte
@@ -159,7 +154,7 @@ VgmResult parseVgm(std::span<const std::uint8_t> bytes) {
       now += (c & 0x0Fu) + 1;
     } else if (c == cmdDataBlock) {
       r.skip(2);  // 66h, the block type
-      r.skip(u32(r) & 0x7FFFFFFFu);
+      r.skip(r.u32le() & 0x7FFFFFFFu);
     } else if (c == cmdPcmWrite) {
       r.skip(11);
     } else if (const int n = operandBytes(c); n >= 0) {

@@ -22,6 +22,10 @@ class ByteReader {
     const std::uint16_t low = u8();
     return static_cast<std::uint16_t>(low | (u8() << 8));
   }
+  std::uint32_t u32le() {
+    const std::uint32_t low = u16le();
+    return low | (std::uint32_t{u16le()} << 16);
+  }
   // The next n bytes, or an empty span (and failure) when fewer remain.
   std::span<const std::uint8_t> bytes(std::size_t n) {
     if (n > remaining()) {

@@ -20,6 +20,15 @@ TEST(ByteReader, ReadsLittleEndianAndFailsStickyPastTheEnd) {
   EXPECT_TRUE(reader.failed()) << "the failure flag is sticky";
 }
 
+TEST(ByteReader, ThirtyTwoBitValuesAreLittleEndianAndAShortOneFails) {
+  const std::array<std::uint8_t, 7> data{0x78, 0x56, 0x34, 0x12, 0xff, 0xee, 0xdd};
+  ByteReader reader(data);
+  EXPECT_EQ(reader.u32le(), 0x12345678u);
+  EXPECT_FALSE(reader.failed());
+  EXPECT_EQ(reader.u32le(), 0x00ddeeffu) << "the missing byte reads as zero";
+  EXPECT_TRUE(reader.failed());
+}
+
 TEST(ByteReader, BytesBeyondTheEndGiveAnEmptySpan) {
   const std::array<std::uint8_t, 4> data{1, 2, 3, 4};
   ByteReader reader(data);

@@ -27,11 +27,6 @@ constexpr std::size_t largestFontFile = 4u << 20;
 constexpr std::uint32_t mostGlyphs = 65536;
 constexpr std::uint32_t tallestGlyph = 64;
 
-std::uint32_t u32le(ByteReader& in) {
-  const std::uint32_t low = in.u16le();
-  return low | (static_cast<std::uint32_t>(in.u16le()) << 16);
-}
-
 void readGlyphs(ByteReader& in, std::size_t count, std::size_t height, PsfFont& font) {
   const auto rows = in.bytes(count * height);
   if (in.failed()) throw FontError("the font file ends inside its glyphs");
@@ -80,13 +75,13 @@ std::optional<char32_t> utf8(ByteReader& in, std::uint8_t lead) {
 
 PsfFont parsePsf2(ByteReader& in) {
   in.skip(4);
-  (void)u32le(in);  // version 0 is the only one; later ones are read the same way
-  const std::uint32_t headerSize = u32le(in);
-  const std::uint32_t flags = u32le(in);
-  const std::uint32_t count = u32le(in);
-  const std::uint32_t bytesPerGlyph = u32le(in);
-  const std::uint32_t height = u32le(in);
-  const std::uint32_t width = u32le(in);
+  (void)in.u32le();  // version 0 is the only one; later ones are read the same way
+  const std::uint32_t headerSize = in.u32le();
+  const std::uint32_t flags = in.u32le();
+  const std::uint32_t count = in.u32le();
+  const std::uint32_t bytesPerGlyph = in.u32le();
+  const std::uint32_t height = in.u32le();
+  const std::uint32_t width = in.u32le();
   if (in.failed()) throw FontError("the font file is shorter than its header");
   if (width != 8) throw FontError("the font is " + std::to_string(width) + " pixels wide, not 8");
   if (height == 0 || height > tallestGlyph || bytesPerGlyph != height)
