@@ -63,22 +63,30 @@ std::optional<screen::ArchiveRecord> findRecord(const Bytes& archive, const std:
   return std::nullopt;
 }
 
+// The bytes of the record `name` in the archive `file`; nothing, after saying why, when the
+// archive cannot be read or holds no such record.
+std::optional<Bytes> recordData(const std::string& file, const std::string& name) {
+  const auto archive = readFile(file);
+  if (!archive) return std::nullopt;
+  const auto record = findRecord(*archive, name);
+  if (!record) {
+    error("no record named '" + name + "' in " + file);
+    return std::nullopt;
+  }
+  return Bytes(record->data.begin(), record->data.end());
+}
+
 // The screen a record leaves, drawn by the project's own driver from the driver's start state.
 std::optional<platform::VideoState> render(const Arguments& args) {
   if (args.size() < 2) {
     error("give the archive and the record name");
     return std::nullopt;
   }
-  const auto archive = readFile(args[0]);
-  if (!archive) return std::nullopt;
-  const auto record = findRecord(*archive, args[1]);
-  if (!record) {
-    error("no record named '" + args[1] + "' in " + args[0]);
-    return std::nullopt;
-  }
+  const auto data = recordData(args[0], args[1]);
+  if (!data) return std::nullopt;
   platform::VideoState video;
   platform::AnsiDriver driver(video);
-  for (std::uint8_t byte : record->data) driver.write(byte);
+  for (std::uint8_t byte : *data) driver.write(byte);
   return video;
 }
 
@@ -152,14 +160,9 @@ int extract(const Arguments& args) {
     error("usage: ansidat extract FILE NAME");
     return 2;
   }
-  const auto archive = readFile(args[0]);
-  if (!archive) return 1;
-  const auto record = findRecord(*archive, args[1]);
-  if (!record) {
-    error("no record named '" + args[1] + "' in " + args[0]);
-    return 1;
-  }
-  std::fwrite(record->data.data(), 1, record->data.size(), stdout);
+  const auto data = recordData(args[0], args[1]);
+  if (!data) return 1;
+  std::fwrite(data->data(), 1, data->size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -179,20 +182,15 @@ int show(const Arguments& args) {
     error("usage: ansidat show FILE NAME");
     return 2;
   }
-  const auto archive = readFile(args[0]);
-  if (!archive) return 1;
-  const auto record = findRecord(*archive, args[1]);
-  if (!record) {
-    error("no record named '" + args[1] + "' in " + args[0]);
-    return 1;
-  }
+  const auto data = recordData(args[0], args[1]);
+  if (!data) return 1;
   // Through the game's own path: the output channel into the real machine's ANSI driver, on
   // the 80x25 screen the terminal front end shows.
   return platform::runOnRealMachine([&](platform::Machine& machine) {
     screen::OutputChannel channel;
     screen::setUpChannel(channel, machine.standardOutput, machine.serial, 0);
     machine.video.setCursorShape(platform::cursorHidden);
-    for (std::uint8_t byte : record->data) screen::sendChar(channel, byte);
+    for (std::uint8_t byte : *data) screen::sendChar(channel, byte);
     (void)machine.keyboard.readKey();
   });
 }
