@@ -10,7 +10,9 @@ namespace bravik::music {
 
 namespace {
 
-std::size_t registersOffset(std::size_t index) { return layout::firstInstrument + layout::instrumentStride * index; }
+std::size_t registersOffset(std::size_t index) {
+  return layout::firstInstrument + layout::instrumentStride * index;
+}
 std::size_t nameOffset(std::size_t index) { return registersOffset(index) - songNameLength; }
 
 void putText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& text) {

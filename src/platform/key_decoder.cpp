@@ -41,7 +41,8 @@ Step extendedKey(std::size_t n, std::uint8_t scan) { return Step{n, KeyStroke{0,
 // xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt.
 Step modified(std::size_t n, const ExtendedKey& key, int modifier) {
   const int bits = modifier > 1 ? modifier - 1 : 0;
-  return extendedKey(n, dos_keys::withModifiers(key, (bits & 1) != 0, (bits & 4) != 0, (bits & (2 | 8)) != 0));
+  const bool shift = (bits & 1) != 0, ctrl = (bits & 4) != 0, alt = (bits & (2 | 8)) != 0;
+  return extendedKey(n, dos_keys::withModifiers(key, shift, ctrl, alt));
 }
 
 Step altKey(std::size_t n, std::uint8_t byte) {
