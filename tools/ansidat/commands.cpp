@@ -100,14 +100,14 @@ int pack(const Arguments& args) {
   Bytes archive;
   std::map<std::string, std::string> seen;  // comparison name -> first stored name
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& spec = args[i];
-    const std::size_t equals = spec.find('=');
+    const std::string& entry = args[i];
+    const std::size_t equals = entry.find('=');
     if (equals == std::string::npos) {
-      error("'" + spec + "' is not NAME=FILE");
+      error("'" + entry + "' is not NAME=FILE");
       return 2;
     }
-    const std::string name = spec.substr(0, equals);
-    const std::string path = spec.substr(equals + 1);
+    const std::string name = entry.substr(0, equals);
+    const std::string path = entry.substr(equals + 1);
     const auto data = readFile(path);
     if (!data) return 1;
     const screen::AppendResult result = screen::appendRecord(archive, name, *data);
