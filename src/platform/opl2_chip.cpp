@@ -6,12 +6,11 @@
 namespace bravik::platform {
 
 using opl2::EgState;
+using opl2::modulatorSlot;
 
 namespace {
 
 constexpr std::uint32_t phaseMask = (1u << 19) - 1;
-
-constexpr int modulatorSlot(int ch) { return (ch / 3) * 6 + ch % 3; }
 
 // Level to amplitude through the exponent ROM: one's complement for the negative half, exact
 // 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
@@ -40,232 +39,10 @@ std::int32_t dacValue(std::int32_t v) {
 
 }  // namespace
 
-Opl2Chip::Opl2Chip() : Opl2Chip(PowerOn{}) {}
-
 void Opl2Chip::reset() {
   const bool dac = dac_;  // a property of the card, not of the chip's state
-  *this = Opl2Chip(Opl2Chip::PowerOn{});
+  *this = Opl2Chip();
   dac_ = dac;
-}
-
-Opl2Chip::Opl2Chip(PowerOn) {
-  for (int s = 0; s < 18; ++s) {
-    updateWave(s);
-    updateRates(s);
-  }
-}
-
-// ---------------------------------------------------------------------------------------
-// Register writes
-
-void Opl2Chip::writeRegister(std::uint8_t reg, std::uint8_t value) {
-  const int slot = opl2::slotOfOffset(reg & 0x1F);
-  switch (reg & 0xE0) {
-    case 0x00:
-      if (reg == 0x01) write01(value);
-      else if (reg >= 0x02 && reg <= 0x04) timers_.write(reg, value);
-      else if (reg == 0x08) write08(value);
-      else return;
-      break;
-    case 0x20: if (slot < 0) return; write20(slot, value); break;
-    case 0x40: if (slot < 0) return; write40(slot, value); break;
-    case 0x60: if (slot < 0) return; write60(slot, value); break;
-    case 0x80: if (slot < 0) return; write80(slot, value); break;
-    case 0xE0: if (slot < 0) return; writeE0(slot, value); break;
-    case 0xA0:
-      if (reg <= 0xA8) writeA0(reg - 0xA0, value);
-      else if (reg >= 0xB0 && reg <= 0xB8) writeB0(reg - 0xB0, value);
-      else if (reg == 0xBD) writeBD(value);
-      else return;
-      break;
-    case 0xC0: if (reg > 0xC8) return; writeC0(reg - 0xC0, value); break;
-    default: return;
-  }
-  regs_[reg] = value;
-}
-
-// 01h:   7  6   5    4..0
-//      +----+---+---+------+
-//      |test|WSE|   test   |   WSE 1: E0h-F5h choose the waveform; 0: every operator sine
-//      +----+---+---+------+
-void Opl2Chip::write01(std::uint8_t v) {
-  wse_ = (v & 0x20) != 0;
-  for (int s = 0; s < 18; ++s) updateWave(s);
-}
-
-// 08h:   7   6    5..0
-//      +---+---+------+
-//      |CSM|NTS|  -   |   NTS picks F-number bit 8 (1) or bit 9 (0) for the key code
-//      +---+---+------+
-void Opl2Chip::write08(std::uint8_t v) {
-  csm_ = (v & 0x80) != 0;
-  nts_ = (v & 0x40) != 0;
-  for (int s = 0; s < 18; ++s) updateRates(s);
-}
-
-// 20h-35h:  7    6    5    4   3..0
-//         +----+----+----+----+------+
-//         | AM |VIB |EGT |KSR | MULT |
-//         +----+----+----+----+------+
-void Opl2Chip::write20(int slot, std::uint8_t v) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  op.am = (v & 0x80) != 0;
-  op.vib = (v & 0x40) != 0;
-  op.egt = (v & 0x20) != 0;
-  op.ksr = (v & 0x10) != 0;
-  op.mult2 = opl2::multiplierTimesTwo[v & 15];
-  op.amMask = op.am ? -1 : 0;
-  updateIncrement(slot);
-  updateRates(slot);
-}
-
-// 40h-55h:  7..6   5..0
-//         +------+------+
-//         | KSL  |  TL  |   KSL bits as written: 00 0, 01 3 dB/oct, 10 1.5 dB/oct, 11 6 dB/oct
-//         +------+------+
-void Opl2Chip::write40(int slot, std::uint8_t v) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  op.ksl = static_cast<std::uint8_t>(v >> 6);
-  op.tl = static_cast<std::uint8_t>(v & 0x3F);
-  updateKeyScaleLevel(slot);
-}
-
-// 60h-75h:  7..4   3..0
-//         +------+------+
-//         |  AR  |  DR  |
-//         +------+------+
-void Opl2Chip::write60(int slot, std::uint8_t v) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  op.ar = static_cast<std::uint8_t>(v >> 4);
-  op.dr = static_cast<std::uint8_t>(v & 15);
-  updateRates(slot);
-}
-
-// 80h-95h:  7..4   3..0
-//         +------+------+
-//         |  SL  |  RR  |   SL 15 means 93 dB (target 31), not 45
-//         +------+------+
-void Opl2Chip::write80(int slot, std::uint8_t v) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  op.sl = static_cast<std::uint8_t>(v >> 4);
-  op.rr = static_cast<std::uint8_t>(v & 15);
-  op.sustainTarget = op.sl == 15 ? 31 : op.sl;
-  updateRates(slot);
-}
-
-// E0h-F5h:  7..2   1..0
-//         +------+------+
-//         |  -   |  WS  |   only heard while WSE (01h bit 5) is set
-//         +------+------+
-void Opl2Chip::writeE0(int slot, std::uint8_t v) {
-  ops_[static_cast<std::size_t>(slot)].ws = static_cast<std::uint8_t>(v & 3);
-  updateWave(slot);
-}
-
-// A0h-A8h:  7..0
-//         +-------------+
-//         | F-number 7-0|
-//         +-------------+
-void Opl2Chip::writeA0(int ch, std::uint8_t v) {
-  Channel& c = channels_[static_cast<std::size_t>(ch)];
-  c.fnum = (c.fnum & 0x300) | v;
-  updateChannel(ch);
-}
-
-// B0h-B8h:  7..6   5    4..2    1..0
-//         +------+----+-------+------+
-//         |  -   |KON | BLOCK |F 9-8 |
-//         +------+----+-------+------+
-void Opl2Chip::writeB0(int ch, std::uint8_t v) {
-  Channel& c = channels_[static_cast<std::size_t>(ch)];
-  c.fnum = (c.fnum & 0xFF) | (static_cast<std::uint32_t>(v & 3) << 8);
-  c.block = (v >> 2) & 7u;
-  c.kon = (v & 0x20) != 0;
-  updateChannel(ch);
-  updateKeys();
-}
-
-// C0h-C8h:  7..4   3..1   0
-//         +------+------+---+
-//         |  -   |  FB  |CNT|   CNT 0: FM, 1: both operators heard
-//         +------+------+---+
-void Opl2Chip::writeC0(int ch, std::uint8_t v) {
-  Channel& c = channels_[static_cast<std::size_t>(ch)];
-  const std::uint32_t fb = (v >> 1) & 7u;
-  c.fbShift = fb == 0 ? 0 : 9 - fb;
-  c.additive = (v & 1) != 0;
-}
-
-// BDh:   7    6    5    4   3   2    1   0
-//      +----+----+----+---+---+---+----+---+
-//      |DAM |DVB |RHY |BD |SD |TOM|CY  |HH |
-//      +----+----+----+---+---+---+----+---+
-void Opl2Chip::writeBD(std::uint8_t v) {
-  dam_ = (v & 0x80) != 0;
-  const bool dvb = (v & 0x40) != 0;
-  rhythm_ = (v & 0x20) != 0;
-  rhythmKeys_ = static_cast<std::uint8_t>(v & 0x1F);
-  if (dvb != dvb_) {
-    dvb_ = dvb;
-    for (int s = 0; s < 18; ++s) updateIncrement(s);
-  }
-  updateKeys();
-}
-
-// ---------------------------------------------------------------------------------------
-// Derived values
-
-void Opl2Chip::updateIncrement(int slot) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  const Channel& c = channels_[static_cast<std::size_t>(opl2::channelOfSlot(slot))];
-  std::uint32_t f = c.fnum;
-  if (op.vib) f = static_cast<std::uint32_t>(static_cast<int>(f) + opl2::vibratoOffset(f, vibratoPos_, dvb_));
-  op.inc = opl2::phaseIncrement(f, c.block, op.mult2);
-}
-
-void Opl2Chip::updateKeyScaleLevel(int slot) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  const Channel& c = channels_[static_cast<std::size_t>(opl2::channelOfSlot(slot))];
-  op.attBase = 4 * op.tl + static_cast<std::int32_t>(opl2::kslAttenuation(c.fnum, c.block, op.ksl));
-}
-
-void Opl2Chip::updateRates(int slot) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  const Channel& c = channels_[static_cast<std::size_t>(opl2::channelOfSlot(slot))];
-  const std::uint32_t noteBit = nts_ ? (c.fnum >> 8) & 1 : (c.fnum >> 9) & 1;
-  const std::uint32_t keyCode = 2 * c.block + noteBit;
-  const std::uint32_t k = op.ksr ? keyCode : keyCode >> 2;
-  const auto effective = [k](std::uint32_t r) -> std::uint8_t {
-    return r == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(63, 4 * r + k));
-  };
-  op.rate[static_cast<std::size_t>(EgState::attack)] = effective(op.ar);
-  op.rate[static_cast<std::size_t>(EgState::decay)] = effective(op.dr);
-  op.rate[static_cast<std::size_t>(EgState::sustain)] = op.egt ? 0 : effective(op.rr);
-  op.rate[static_cast<std::size_t>(EgState::release)] = effective(op.rr);
-}
-
-void Opl2Chip::updateWave(int slot) {
-  Operator& op = ops_[static_cast<std::size_t>(slot)];
-  op.wave = opl2::tables().wave[wse_ ? op.ws : 0].data();
-}
-
-void Opl2Chip::updateChannel(int ch) {
-  const int mod = modulatorSlot(ch);
-  for (int slot : {mod, mod + 3}) {
-    updateIncrement(slot);
-    updateKeyScaleLevel(slot);
-    updateRates(slot);
-  }
-}
-
-void Opl2Chip::updateKeys() {
-  // Rhythm key bits per slot 12-17: BD keys both operators of channel 6.
-  static constexpr std::array<std::uint8_t, 6> rhythmBit = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
-  for (int s = 0; s < 18; ++s) {
-    bool key = channels_[static_cast<std::size_t>(opl2::channelOfSlot(s))].kon || csmPulse_;
-    if (rhythm_ && s >= 12) key = key || (rhythmKeys_ & rhythmBit[static_cast<std::size_t>(s - 12)]) != 0;
-    ops_[static_cast<std::size_t>(s)].key = key;
-  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -274,51 +51,53 @@ void Opl2Chip::updateKeys() {
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
 // The attack, the decay/sustain pair and the release are taken apart so that the common
 // paths test little; the order of the rules is the chip's (see the envelope notes).
-[[gnu::always_inline]] inline bool Opl2Chip::envelopeStep(Operator& op, const std::uint8_t* steps) {
+[[gnu::always_inline]] inline bool Opl2Chip::envelopeStep(const Opl2Operator& p, Operator& op,
+                                                          const std::uint8_t* steps) {
   static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
   const std::int32_t start = op.env;
   switch (op.state) {
     case EgState::release:
-      if (op.key) {  // key-on edge: attack from the current level, instant at rates 60-63
-        if ((op.rate[0] >> 2) == 15) op.env = 0;
+      if (p.key) {  // key-on edge: attack from the current level, instant at rates 60-63
+        if ((p.rate[0] >> 2) == 15) op.env = 0;
         op.state = EgState::attack;
         return true;
       }
-      op.env = start >= 504 ? 511 : start + unitsOfStep[steps[op.rate[3]]];
+      op.env = start >= 504 ? 511 : start + unitsOfStep[steps[p.rate[3]]];
       return false;
     case EgState::attack:
       if (start == 0) {
         op.state = EgState::decay;
-      } else if (op.key) {
-        const int rate = op.rate[0];
+      } else if (p.key) {
+        const int rate = p.rate[0];
         const int s = steps[rate];
         if (s > 0 && (rate >> 2) != 15) op.env = start + ((~start) >> (4 - s));
       }
       break;
     default:  // decay, sustain
       if (start >= 504) op.env = 511;
-      if (op.state == EgState::decay && (start >> 4) == op.sustainTarget) {
+      if (op.state == EgState::decay && (start >> 4) == p.sustainTarget) {
         op.state = EgState::sustain;
       } else if (start < 504) {
-        op.env = start + unitsOfStep[steps[op.rate[static_cast<std::size_t>(op.state)]]];
+        op.env = start + unitsOfStep[steps[p.rate[static_cast<std::size_t>(op.state)]]];
       }
       break;
   }
-  if (!op.key) op.state = EgState::release;
+  if (!p.key) op.state = EgState::release;
   return false;
 }
 
 // Attenuation for this sample's output (from the envelope as it ended the last sample), then
 // the envelope and phase advance; returns the phase for this sample's output. An operator
 // resting at full attenuation in release with its key off has no envelope work to do.
-[[gnu::always_inline]] inline std::uint32_t Opl2Chip::stepOperator(Operator& op, const std::uint8_t* steps,
-                                            std::int32_t tremolo, std::int32_t& att) {
-  att = std::min<std::int32_t>(511, op.env + op.attBase + (tremolo & op.amMask));
+[[gnu::always_inline]] inline std::uint32_t Opl2Chip::stepOperator(const Opl2Operator& p, Operator& op,
+                                                                    const std::uint8_t* steps,
+                                                                    std::int32_t tremolo, std::int32_t& att) {
+  att = std::min<std::int32_t>(511, op.env + p.attBase + (tremolo & p.amMask));
   bool edge = false;
-  if (op.key || op.env != 511 || op.state != EgState::release) edge = envelopeStep(op, steps);
+  if (p.key || op.env != 511 || op.state != EgState::release) edge = envelopeStep(p, op, steps);
   const std::uint32_t phase = op.phase >> 9;
   if (edge) op.phase = 0;
-  op.phase = (op.phase + op.inc) & phaseMask;
+  op.phase = (op.phase + p.inc) & phaseMask;
   return phase;
 }
 
@@ -327,16 +106,16 @@ void Opl2Chip::updateKeys() {
 // apart from the feedback chain. The key input is constant within a block, so a key-on edge
 // can only come at its first sample and each state's rules run as a loop of their own; the
 // rules and their order are those of envelopeStep().
-void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_t* const* steps,
-                             int maxA, const std::int32_t* tremolo, std::int32_t* att,
-                             std::uint32_t* phase) {
+void Opl2Chip::operatorBlock(const Opl2Operator& p, Operator& op, std::size_t length,
+                             const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
+                             std::int32_t* att, std::uint32_t* phase) {
   static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
-  const bool key = op.key;
+  const bool key = p.key;
   const bool edge = key && op.state == EgState::release;
   // Phase: the accumulator before each sample's step; a key-on edge restarts it from 0.
   {
     std::uint32_t acc = op.phase;
-    const std::uint32_t inc = op.inc;
+    const std::uint32_t inc = p.inc;
     std::size_t i = 0;
     if (edge && length > 0) {
       phase[0] = acc >> 9;
@@ -358,8 +137,8 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
     std::fill(att, att + length, 511 << 3);  // resting at full attenuation
     return;
   }
-  const std::int32_t attBase = op.attBase;
-  const std::int32_t amMask = op.amMask;
+  const std::int32_t attBase = p.attBase;
+  const std::int32_t amMask = p.amMask;
   const auto total = [&](std::size_t i) {
     return std::min<std::int32_t>(511, env + attBase + (tremolo[i] & amMask)) << 3;
   };
@@ -375,7 +154,7 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
   std::size_t i = 0;
   if (edge && length > 0) {  // attack from the current level, instant at rates 60-63
     att[0] = total(0);
-    if ((op.rate[0] >> 2) == 15) env = 0;
+    if ((p.rate[0] >> 2) == 15) env = 0;
     state = EgState::attack;
     i = 1;
   }
@@ -386,7 +165,7 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
       one.env = env;
       one.state = state;
       att[i] = total(i);
-      envelopeStep(one, steps[i]);
+      envelopeStep(p, one, steps[i]);
       env = one.env;
       state = one.state;
       ++i;
@@ -394,7 +173,7 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
     }
     switch (state) {
       case EgState::attack: {
-        const int rate = op.rate[0];
+        const int rate = p.rate[0];
         const bool moves = (rate >> 2) != 15;
         if (still(rate) || !moves) {
           att[i] = total(i);
@@ -420,8 +199,8 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
         break;
       }
       case EgState::decay: {
-        const int rate = op.rate[1];
-        const std::int32_t target = op.sustainTarget;
+        const int rate = p.rate[1];
+        const std::int32_t target = p.sustainTarget;
         if (still(rate)) {
           att[i] = total(i);
           const std::int32_t start = env;
@@ -449,7 +228,7 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
         break;
       }
       default: {  // sustain with the key on, release with it off: no way out within the block
-        const int rate = op.rate[static_cast<std::size_t>(state)];
+        const int rate = p.rate[static_cast<std::size_t>(state)];
         if (still(rate)) {
           att[i] = total(i);
           if (env >= 504) env = 511;
@@ -475,6 +254,7 @@ void Opl2Chip::operatorBlock(Operator& op, std::size_t length, const std::uint8_
 std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo,
                                       std::uint32_t noise) {
   const opl2::Tables& t = *tables_;
+  const Opl2Registers& r = registers_;
   std::int32_t att = 0;
   const std::uint32_t h = ops_[13].phase >> 9;
   const std::uint32_t tc = ops_[17].phase >> 9;
@@ -483,24 +263,25 @@ std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tr
   const std::uint32_t h8 = (h >> 8) & 1;
 
   // Bass drum: a normal two-operator voice of which only the carrier is heard.
-  Channel& bd = channels_[6];
-  const std::int32_t feedback = bd.fbShift == 0 ? 0 : (bd.m1 + bd.m2) >> bd.fbShift;
-  const std::uint32_t mphase = stepOperator(ops_[12], steps, tremolo, att);
-  const std::int32_t m = waveOutput(t, ops_[12].wave, mphase + static_cast<std::uint32_t>(feedback), att);
-  const std::uint32_t cphase = stepOperator(ops_[15], steps, tremolo, att);
-  const std::uint32_t modulation = bd.additive ? 0 : static_cast<std::uint32_t>(bd.m1);
-  std::int32_t sum = waveOutput(t, ops_[15].wave, cphase + modulation, att);
-  bd.m2 = bd.m1;
-  bd.m1 = m;
+  const Opl2Channel& bd = r.channel(6);
+  Channel& bdOut = channels_[6];
+  const std::int32_t feedback = bd.fbShift == 0 ? 0 : (bdOut.m1 + bdOut.m2) >> bd.fbShift;
+  const std::uint32_t mphase = stepOperator(r.op(12), ops_[12], steps, tremolo, att);
+  const std::int32_t m = waveOutput(t, r.op(12).wave, mphase + static_cast<std::uint32_t>(feedback), att);
+  const std::uint32_t cphase = stepOperator(r.op(15), ops_[15], steps, tremolo, att);
+  const std::uint32_t modulation = bd.additive ? 0 : static_cast<std::uint32_t>(bdOut.m1);
+  std::int32_t sum = waveOutput(t, r.op(15).wave, cphase + modulation, att);
+  bdOut.m2 = bdOut.m1;
+  bdOut.m1 = m;
 
-  stepOperator(ops_[13], steps, tremolo, att);
-  const std::int32_t hh = waveOutput(t, ops_[13].wave, (x << 9) | ((x ^ z) != 0 ? 0xD0u : 0x34u), att);
-  stepOperator(ops_[16], steps, tremolo, att);
-  sum += waveOutput(t, ops_[16].wave, (h8 << 9) | ((h8 ^ z) << 8), att);
-  const std::uint32_t tphase = stepOperator(ops_[14], steps, tremolo, att);
-  const std::int32_t tom = waveOutput(t, ops_[14].wave, tphase, att);
-  stepOperator(ops_[17], steps, tremolo, att);
-  sum += waveOutput(t, ops_[17].wave, (x << 9) | 0x80u, att);
+  stepOperator(r.op(13), ops_[13], steps, tremolo, att);
+  const std::int32_t hh = waveOutput(t, r.op(13).wave, (x << 9) | ((x ^ z) != 0 ? 0xD0u : 0x34u), att);
+  stepOperator(r.op(16), ops_[16], steps, tremolo, att);
+  sum += waveOutput(t, r.op(16).wave, (h8 << 9) | ((h8 ^ z) << 8), att);
+  const std::uint32_t tphase = stepOperator(r.op(14), ops_[14], steps, tremolo, att);
+  const std::int32_t tom = waveOutput(t, r.op(14).wave, tphase, att);
+  stepOperator(r.op(17), ops_[17], steps, tremolo, att);
+  sum += waveOutput(t, r.op(17).wave, (x << 9) | 0x80u, att);
   sum += hh + tom;
   for (std::size_t c : {std::size_t{7}, std::size_t{8}}) {
     channels_[c].m2 = channels_[c].m1;
@@ -523,7 +304,7 @@ void Opl2Chip::advanceCounters() {
   }
   if (((n + 1) & 63) == 0) tremoloPos_ = tremoloPos_ == 209 ? 0 : tremoloPos_ + 1;
   const int triangle = tremoloPos_ < 105 ? tremoloPos_ : 210 - tremoloPos_;
-  tremolo_ = triangle >> (dam_ ? 2 : 4);
+  tremolo_ = triangle >> (registers_.deepTremolo() ? 2 : 4);
   const std::uint32_t bit = (noise_ ^ (noise_ >> 14)) & 1;
   noise_ = (noise_ >> 1) | (bit << 22);
 
@@ -533,19 +314,13 @@ void Opl2Chip::advanceCounters() {
 // The timers over `length` samples just rendered. CSM: a timer 1 overflow keys every channel
 // on for the next sample (blocks are one sample long while CSM is on or a pulse is running).
 void Opl2Chip::advanceTimers(std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    const bool pulseWasOn = csmPulse_;
-    csmPulse_ = timers_.advance() && csm_;
-    if (csmPulse_ || pulseWasOn) updateKeys();
-  }
+  for (std::size_t i = 0; i < length; ++i) registers_.advanceTimers();
 }
 
 // After every 1024th sample the vibrato moves on and every operator using it changes pitch.
 void Opl2Chip::advanceVibrato() {
   if ((position_ & 1023) != 0) return;
-  vibratoPos_ = (vibratoPos_ + 1) & 7;
-  for (int s = 0; s < 18; ++s)
-    if (ops_[static_cast<std::size_t>(s)].vib) updateIncrement(s);
+  registers_.advanceVibrato();
 }
 
 std::int16_t Opl2Chip::generateOne() {
@@ -570,15 +345,16 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
     tremolo[i] = tremolo_;
     advanceCounters();
   }
-  const std::size_t channels = rhythm_ ? 6 : 9;
+  const std::size_t channels = registers_.rhythm() ? 6 : 9;
   // Per channel: [0] modulator, [1] carrier.
   std::array<std::array<std::array<std::int32_t, blockSize>, 2>, 9> att;
   std::array<std::array<std::array<std::uint32_t, blockSize>, 2>, 9> phase;
   for (std::size_t c = 0; c < channels; ++c) {
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    operatorBlock(ops_[mod], length, steps.data(), maxA, tremolo.data(), att[c][0].data(), phase[c][0].data());
-    operatorBlock(ops_[mod + 3], length, steps.data(), maxA, tremolo.data(), att[c][1].data(),
-                  phase[c][1].data());
+    operatorBlock(registers_.op(mod), ops_[mod], length, steps.data(), maxA, tremolo.data(),
+                  att[c][0].data(), phase[c][0].data());
+    operatorBlock(registers_.op(mod + 3), ops_[mod + 3], length, steps.data(), maxA, tremolo.data(),
+                  att[c][1].data(), phase[c][1].data());
   }
 
   // Modulator outputs: m[c][i + 2] is channel c's output of sample i; [0], [1] the two before.
@@ -591,8 +367,8 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   for (std::size_t c = 0; c < channels; ++c) {
     m[c][0] = channels_[c].m2;
     m[c][1] = channels_[c].m1;
-    const std::uint16_t* wave = ops_[static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)))].wave;
-    if (channels_[c].fbShift != 0) {
+    const std::uint16_t* wave = registers_.op(modulatorSlot(static_cast<int>(c))).wave;
+    if (registers_.channel(c).fbShift != 0) {
       looped[loops++] = c;
       continue;
     }
@@ -604,8 +380,8 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<std::uint32_t, 9> shift{};
   std::array<const std::uint16_t*, 9> wave{};
   for (std::size_t k = 0; k < loops; ++k) {
-    shift[k] = channels_[looped[k]].fbShift;
-    wave[k] = ops_[static_cast<std::size_t>(modulatorSlot(static_cast<int>(looped[k])))].wave;
+    shift[k] = registers_.channel(looped[k]).fbShift;
+    wave[k] = registers_.op(modulatorSlot(static_cast<int>(looped[k]))).wave;
   }
   for (std::size_t i = 0; i < length; ++i) {
     for (std::size_t k = 0; k < loops; ++k) {
@@ -620,11 +396,11 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<std::int32_t, blockSize> sum;
   std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
   for (std::size_t c = 0; c < channels; ++c) {
-    const std::uint16_t* cwave = ops_[static_cast<std::size_t>(modulatorSlot(static_cast<int>(c))) + 3].wave;
+    const std::uint16_t* cwave = registers_.op(modulatorSlot(static_cast<int>(c)) + 3).wave;
     const std::int32_t* mc = m[c].data() + 1;
     const std::int32_t* catt = att[c][1].data();
     const std::uint32_t* cphase = phase[c][1].data();
-    if (channels_[c].additive) {
+    if (registers_.channel(c).additive) {
       for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(t, cwave, cphase[i], catt[i]);
     } else {
       for (std::size_t i = 0; i < length; ++i)
@@ -633,7 +409,7 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
     channels_[c].m1 = m[c][length + 1];
     channels_[c].m2 = m[c][length];
   }
-  if (rhythm_) sum[0] += rhythmChannels(steps[0], tremolo[0], noise);  // blocks of one sample
+  if (registers_.rhythm()) sum[0] += rhythmChannels(steps[0], tremolo[0], noise);  // blocks of one sample
   advanceTimers(length);
   advanceVibrato();
   for (std::size_t i = 0; i < length; ++i) {
@@ -647,7 +423,8 @@ void Opl2Chip::generate(std::span<std::int16_t> out) {
   while (done < out.size()) {
     // Rhythm mode and CSM key pulses go sample by sample.
     const std::size_t toVibrato = 1024 - static_cast<std::size_t>(position_ & 1023);
-    const std::size_t most = (rhythm_ || csm_ || csmPulse_) ? 1 : blockSize;
+    const bool oneByOne = registers_.rhythm() || registers_.csm() || registers_.csmPulse();
+    const std::size_t most = oneByOne ? 1 : blockSize;
     const std::size_t length = std::min({out.size() - done, most, toVibrato});
     generateBlock(out.subspan(done, length));
     done += length;
