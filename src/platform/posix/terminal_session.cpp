@@ -2,9 +2,7 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 
 #include "platform/exit.h"
 
@@ -16,48 +14,15 @@ constexpr int interruptStatus = 130;
 // The status when the terminal went away under the program (128 + SIGHUP).
 constexpr int hangUpStatus = 129;
 
-int clampTimeout(std::uint64_t ms) { return static_cast<int>(std::min<std::uint64_t>(ms, 60'000)); }
-
 }  // namespace
-
-std::uint64_t steadyMilliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 TerminalSession::TerminalSession(Terminal& terminal, VideoState& video, ColourDepth depth)
     : terminal_(terminal), video_(video), renderer_(depth) {}
 
-std::uint8_t TerminalSession::readKey() {
-  waitUntil(std::nullopt, true);
-  return queue_.take();
-}
-
-bool TerminalSession::keyPressed() {
-  flush();
-  sleep(0);
-  return !queue_.empty();
-}
-
-bool TerminalSession::waitForKey(std::uint32_t milliseconds) {
-  waitUntil(steadyMilliseconds() + milliseconds, true);
-  return !queue_.empty();
-}
-
-void TerminalSession::delay(std::uint32_t milliseconds) { waitUntil(steadyMilliseconds() + milliseconds, false); }
-
-void TerminalSession::waitUntil(std::optional<std::uint64_t> deadline, bool untilKey) {
-  for (;;) {
-    flush();
-    if (untilKey && !queue_.empty()) return;
-    const std::uint64_t now = steadyMilliseconds();
-    if (deadline && now >= *deadline) return;
-    std::optional<std::uint64_t> wake = deadline;
-    const auto earliest = [&wake](std::uint64_t at) { wake = wake ? std::min(*wake, at) : at; };
-    if (const auto escape = decoder_.deadline()) earliest(*escape);
-    if (hasBlinkingCells(video_)) earliest(nextBlinkToggle(now));
-    sleep(wake ? clampTimeout(*wake > now ? *wake - now : 0) : -1);
-  }
+std::optional<std::uint64_t> TerminalSession::nextWake(std::uint64_t now) {
+  std::optional<std::uint64_t> wake = decoder_.deadline();
+  if (hasBlinkingCells(video_)) wake = earliest(wake, nextBlinkToggle(now));
+  return wake;
 }
 
 void TerminalSession::sleep(int timeoutMs) {

@@ -7,35 +7,29 @@
 #include <string>
 
 #include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/posix/key_queue.h"
+#include "platform/posix/front_end_keyboard.h"
 #include "platform/posix/terminal.h"
 #include "platform/terminal_renderer.h"
 #include "platform/video.h"
 
 namespace bravik::platform {
 
-class TerminalSession final : public Keyboard {
+class TerminalSession final : public FrontEndKeyboard {
  public:
   TerminalSession(Terminal& terminal, VideoState& video, ColourDepth depth);
 
-  std::uint8_t readKey() override;
-  bool keyPressed() override;
-  bool waitForKey(std::uint32_t milliseconds) override;
-  // The screen library's delay: the frame is shown first; keys typed meanwhile are queued.
-  void delay(std::uint32_t milliseconds);
   // Sends the changes since the last frame. While the window is smaller than 80x25 it shows a
   // notice instead and waits until the window is large enough.
-  void flush();
+  void flush() override;
 
   static constexpr int minimumColumns = 80;
   static constexpr int minimumRows = 25;
 
  private:
-  // Sleeps until the deadline (none: forever) or, with `untilKey`, until a code is queued.
-  void waitUntil(std::optional<std::uint64_t> deadline, bool untilKey);
   // Sleeps in poll() for at most `timeoutMs` (-1: no limit), then takes in what arrived.
-  void sleep(int timeoutMs);
+  void sleep(int timeoutMs) override;
+  // The lone-Esc timeout and the next blink toggle.
+  std::optional<std::uint64_t> nextWake(std::uint64_t now) override;
   void readInput();
   void settleInput();
   void take(DecodedInput& input);
@@ -46,14 +40,10 @@ class TerminalSession final : public Keyboard {
   VideoState& video_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
-  KeyQueue queue_;
   std::string frame_;
   bool redraw_ = true;
   bool lastBlink_ = true;
   bool dropKeys_ = false;  // while the size notice is up, typed keys go nowhere
 };
-
-// Milliseconds of the monotonic clock.
-std::uint64_t steadyMilliseconds();
 
 }  // namespace bravik::platform

@@ -1,10 +1,8 @@
 #include "platform/window/window_session.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/exit.h"
-#include "platform/posix/terminal_session.h"
 #include "platform/terminal_renderer.h"
 #include "platform/window/window_keys.h"
 
@@ -14,8 +12,6 @@ namespace {
 // Opened at the monitor's 4:3 shape, 960x720 being 720x400 stretched to it.
 constexpr int initialWidth = 960;
 constexpr int initialHeight = 720;
-
-int clampTimeout(std::uint64_t ms) { return static_cast<int>(std::min<std::uint64_t>(ms, 60'000)); }
 
 bool textCursorShown(const VideoState& video) { return video.mode != modeGraphics && video.cursorVisible(); }
 
@@ -54,40 +50,18 @@ WindowSession::~WindowSession() {
   if (SDL_WasInit(0) == 0) SDL_Quit();  // nothing else of the program uses SDL
 }
 
-std::uint8_t WindowSession::readKey() {
-  waitUntil(std::nullopt, true);
-  return queue_.take();
+std::optional<std::uint64_t> WindowSession::nextWake(std::uint64_t now) {
+  std::optional<std::uint64_t> wake;
+  if (hasBlinkingCells(video_)) wake = nextBlinkToggle(now);
+  if (textCursorShown(video_)) wake = earliest(wake, nextCursorToggle(now));
+  return wake;
 }
 
-bool WindowSession::keyPressed() {
-  flush();
+void WindowSession::sleep(int timeoutMs) {
+  SDL_Event event;
+  const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+  if (got != 0) handle(event);
   takeEvents();
-  return !queue_.empty();
-}
-
-bool WindowSession::waitForKey(std::uint32_t milliseconds) {
-  waitUntil(steadyMilliseconds() + milliseconds, true);
-  return !queue_.empty();
-}
-
-void WindowSession::delay(std::uint32_t milliseconds) { waitUntil(steadyMilliseconds() + milliseconds, false); }
-
-void WindowSession::waitUntil(std::optional<std::uint64_t> deadline, bool untilKey) {
-  for (;;) {
-    flush();
-    if (untilKey && !queue_.empty()) return;
-    const std::uint64_t now = steadyMilliseconds();
-    if (deadline && now >= *deadline) return;
-    std::optional<std::uint64_t> wake = deadline;
-    const auto earliest = [&wake](std::uint64_t at) { wake = wake ? std::min(*wake, at) : at; };
-    if (hasBlinkingCells(video_)) earliest(nextBlinkToggle(now));
-    if (textCursorShown(video_)) earliest(nextCursorToggle(now));
-    SDL_Event event;
-    const int got = wake ? SDL_WaitEventTimeout(&event, clampTimeout(*wake > now ? *wake - now : 0))
-                         : SDL_WaitEvent(&event);
-    if (got != 0) handle(event);
-    takeEvents();
-  }
 }
 
 void WindowSession::takeEvents() {

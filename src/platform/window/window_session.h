@@ -11,8 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/keyboard.h"
-#include "platform/posix/key_queue.h"
+#include "platform/posix/front_end_keyboard.h"
 #include "platform/video.h"
 #include "platform/window/frame_renderer.h"
 #include "platform/window/viewport.h"
@@ -34,7 +33,7 @@ struct WindowOptions {
 // terminal).
 inline constexpr int windowClosedStatus = 130;
 
-class WindowSession final : public Keyboard {
+class WindowSession final : public FrontEndKeyboard {
  public:
   // Opens the window (throws WindowError).
   WindowSession(VideoState& video, VgaFonts fonts, WindowOptions options);
@@ -42,13 +41,8 @@ class WindowSession final : public Keyboard {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  std::uint8_t readKey() override;
-  bool keyPressed() override;
-  bool waitForKey(std::uint32_t milliseconds) override;
-  // The screen library's delay: the frame is shown first; keys typed meanwhile are queued.
-  void delay(std::uint32_t milliseconds);
   // Shows the changes since the last frame.
-  void flush();
+  void flush() override;
   // Handles the events already waiting, without sleeping.
   void takeEvents();
 
@@ -67,7 +61,10 @@ class WindowSession final : public Keyboard {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
   };
 
-  void waitUntil(std::optional<std::uint64_t> deadline, bool untilKey);
+  // Sleeps in SDL's event wait for at most `timeoutMs` (-1: no limit), then handles the events.
+  void sleep(int timeoutMs) override;
+  // The next blink toggle and the next cursor toggle.
+  std::optional<std::uint64_t> nextWake(std::uint64_t now) override;
   void handle(const SDL_Event& event);
   void handleKey(const SDL_KeyboardEvent& key);
   void toggleFullScreen();
@@ -76,7 +73,6 @@ class WindowSession final : public Keyboard {
   VideoState& video_;
   FrameRenderer renderer_;
   WindowOptions options_;
-  KeyQueue queue_;
   bool videoStarted_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> sdlRenderer_;

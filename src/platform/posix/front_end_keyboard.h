@@ -1,0 +1,43 @@
+#pragma once
+// What the terminal and the window front ends share: the keyboard queue, and waits that
+// present the frame first and then sleep until input, a due change of the picture (a blink, a
+// cursor toggle) or the end of the wait. No CPU while idle.
+#include <cstdint>
+#include <optional>
+
+#include "platform/keyboard.h"
+#include "platform/posix/key_queue.h"
+
+namespace bravik::platform {
+
+// Milliseconds of the monotonic clock.
+std::uint64_t steadyMilliseconds();
+
+class FrontEndKeyboard : public Keyboard {
+ public:
+  std::uint8_t readKey() final;
+  bool keyPressed() final;
+  bool waitForKey(std::uint32_t milliseconds) final;
+  // The screen library's delay: the frame is shown first; keys typed meanwhile are queued.
+  void delay(std::uint32_t milliseconds);
+  // Presents the changes since the last frame.
+  virtual void flush() = 0;
+
+ protected:
+  // Sleeps for at most `timeoutMs` (-1: until something happens), then takes in what arrived.
+  virtual void sleep(int timeoutMs) = 0;
+  // The earliest moment after `now` at which the front end must wake by itself (a blink, a
+  // cursor toggle, an input timeout), if any.
+  virtual std::optional<std::uint64_t> nextWake(std::uint64_t now) = 0;
+
+  KeyQueue queue_;
+
+ private:
+  // Sleeps until the deadline (none: forever) or, with `untilKey`, until a code is queued.
+  void waitUntil(std::optional<std::uint64_t> deadline, bool untilKey);
+};
+
+// The earlier of two optional moments.
+std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b);
+
+}  // namespace bravik::platform
