@@ -3,17 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <new>
-#include <stdexcept>
 
 #include "platform/exit.h"
 #include "platform/posix/colour_depth.h"
+#include "platform/posix/program_ending.h"
 
 namespace bravik::platform {
 namespace {
-
-// The run-time library's report when memory runs out.
-constexpr int heapOverflow = 203;
 
 ColourDepth environmentColourDepth() {
   return detectColourDepth([](const char* name) { return std::getenv(name); });
@@ -46,24 +42,12 @@ int runOnRealMachine(const std::function<void(Machine&)>& program) {
     std::cerr << "bravik: standard input and output must be a terminal\n";
     return 1;
   }
-  int status = 0;
-  std::string report;
-  try {
+  const ProgramEnding ending = runToEnding([&program] {
     RealMachine real;
     program(real.machine());
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-    report = exit.report;
-  } catch (const std::bad_alloc&) {
-    status = heapOverflow;
-    report = "Runtime error 203: heap overflow";
-  } catch (const std::exception& error) {
-    status = 1;
-    report = std::string("bravik: ") + error.what();
-  }
+  });
   // The machine, and with it the terminal, is restored by now.
-  if (!report.empty()) std::cerr << report << '\n';
-  return status;
+  return finish(ending);
 }
 
 }  // namespace bravik::platform

@@ -2,18 +2,18 @@
 // The PC clock on this machine: local time of day, and the delay of the screen library, which
 // shows the frame first and keeps taking keys while it waits.
 #include "platform/clock.h"
-#include "platform/posix/terminal_session.h"
+#include "platform/posix/front_end_keyboard.h"
 
 namespace bravik::platform {
 
 class SystemClock final : public Clock {
  public:
-  explicit SystemClock(TerminalSession& session) : session_(session) {}
+  explicit SystemClock(FrontEndKeyboard& session) : session_(session) {}
   TimeOfDay now() override;
   void delay(std::uint32_t milliseconds) override { session_.delay(milliseconds); }
 
  private:
-  TerminalSession& session_;
+  FrontEndKeyboard& session_;
 };
 
 // The local time of day at the given moment (seconds and nanoseconds since the epoch).

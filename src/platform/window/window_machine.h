@@ -5,27 +5,16 @@
 #include <memory>
 
 #include "platform/ansi_driver.h"
-#include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/posix/sound.h"
+#include "platform/posix/system_clock.h"
 #include "platform/posix/stand_ins.h"
 #include "platform/posix/system_random.h"
 #include "platform/video.h"
 #include "platform/window/window_session.h"
 
 namespace bravik::platform {
-
-// The local time of day; the delay shows the frame first and keeps taking keys.
-class WindowClock final : public Clock {
- public:
-  explicit WindowClock(WindowSession& session) : session_(session) {}
-  TimeOfDay now() override;
-  void delay(std::uint32_t milliseconds) override { session_.delay(milliseconds); }
-
- private:
-  WindowSession& session_;
-};
 
 class WindowMachine {
  public:
@@ -41,7 +30,7 @@ class WindowMachine {
  private:
   VideoState video_;
   WindowSession session_;
-  WindowClock clock_;
+  SystemClock clock_;
   SystemRandom random_;
   DosFiles files_;
   AnsiDriver ansi_;

@@ -1,0 +1,35 @@
+#include "platform/posix/program_ending.h"
+
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+#include "platform/exit.h"
+
+namespace bravik::platform {
+namespace {
+
+// The run-time library's report when memory runs out.
+constexpr int heapOverflow = 203;
+
+}  // namespace
+
+ProgramEnding runToEnding(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    return {exit.status, exit.report};
+  } catch (const std::bad_alloc&) {
+    return {heapOverflow, "Runtime error 203: heap overflow"};
+  } catch (const std::exception& error) {
+    return {1, std::string("bravik: ") + error.what()};
+  }
+  return {};
+}
+
+int finish(const ProgramEnding& ending) {
+  if (!ending.report.empty()) std::cerr << ending.report << '\n';
+  return ending.status;
+}
+
+}  // namespace bravik::platform
