@@ -13,6 +13,7 @@
 #include "flow/game.h"
 #include "platform/scripted/scripted_machine.h"
 #include "platform/terminal_renderer.h"
+#include "platform/watched_keyboard.h"
 #include "platform/window/screenshot_keyboard.h"
 #include "platform/window/window_session.h"
 #include "state/settings.h"
@@ -32,22 +33,10 @@ class NoMusic final : public flow::MusicControl {
 
 // Presents the screen each time the game looks at the keyboard, as a front end does, and
 // keeps the screen it presented.
-class PresentingKeyboard final : public Keyboard {
+class PresentingKeyboard final : public WatchedKeyboard {
  public:
   PresentingKeyboard(Keyboard& keys, VideoState& video, std::function<void()> present)
-      : keys_(keys), video_(video), present_(std::move(present)) {}
-  std::uint8_t readKey() override {
-    look();
-    return keys_.readKey();
-  }
-  bool keyPressed() override {
-    look();
-    return keys_.keyPressed();
-  }
-  bool waitForKey(std::uint32_t milliseconds) override {
-    look();
-    return keys_.waitForKey(milliseconds);
-  }
+      : WatchedKeyboard(keys, [this](Call) { look(); }), video_(video), present_(std::move(present)) {}
   std::vector<VideoState> screens;
 
  private:
@@ -58,7 +47,6 @@ class PresentingKeyboard final : public Keyboard {
     EXPECT_FALSE(video_.dirty);
     screens.push_back(video_);
   }
-  Keyboard& keys_;
   VideoState& video_;
   std::function<void()> present_;
 };

@@ -12,16 +12,6 @@ bool sameScreen(const VideoState& a, const VideoState& b) {
          a.cursorShape == b.cursorShape;
 }
 
-std::uint8_t ScreenshotKeyboard::readKey() {
-  capture();
-  return keyboard_.readKey();
-}
-
-bool ScreenshotKeyboard::waitForKey(std::uint32_t milliseconds) {
-  capture();
-  return keyboard_.waitForKey(milliseconds);
-}
-
 void ScreenshotKeyboard::capture() {
   if (last_ && sameScreen(*last_, video_)) return;
   try {

@@ -5,20 +5,17 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/keyboard.h"
+#include "platform/watched_keyboard.h"
 #include "platform/video.h"
 #include "platform/window/psf_font.h"
 
 namespace bravik::platform {
 
-class ScreenshotKeyboard final : public Keyboard {
+class ScreenshotKeyboard final : public WatchedKeyboard {
  public:
   ScreenshotKeyboard(Keyboard& keyboard, const VideoState& video, VgaFonts fonts, std::filesystem::path file)
-      : keyboard_(keyboard), video_(video), fonts_(std::move(fonts)), file_(std::move(file)) {}
-
-  std::uint8_t readKey() override;
-  bool keyPressed() override { return keyboard_.keyPressed(); }
-  bool waitForKey(std::uint32_t milliseconds) override;
+      : WatchedKeyboard(keyboard, [this](Call call) { if (call != Call::test) capture(); }),
+        video_(video), fonts_(std::move(fonts)), file_(std::move(file)) {}
 
   int picturesWritten() const { return written_; }
 
@@ -26,7 +23,6 @@ class ScreenshotKeyboard final : public Keyboard {
   // Throws ProgramExit (status 1, with the reason) when the file cannot be written.
   void capture();
 
-  Keyboard& keyboard_;
   const VideoState& video_;
   VgaFonts fonts_;
   std::filesystem::path file_;

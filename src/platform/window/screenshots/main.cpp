@@ -14,6 +14,7 @@
 #include "flow/game.h"
 #include "state/settings.h"
 #include "platform/scripted/scripted_machine.h"
+#include "platform/watched_keyboard.h"
 #include "platform/window/png_file.h"
 #include "platform/window/psf_font.h"
 
@@ -45,23 +46,14 @@ bool textMode(const VideoState& v) { return v.mode == platform::modeText; }
 bool graphicsMode(const VideoState& v) { return v.mode == platform::modeGraphics; }
 
 // Passes every look at the keyboard on to the script, taking the pictures on the way.
-class CameraKeyboard final : public platform::Keyboard {
+class CameraKeyboard final : public platform::WatchedKeyboard {
  public:
   CameraKeyboard(platform::Keyboard& keys, const VideoState& video, const std::vector<Shot>& shots)
-      : keys_(keys), video_(video), shots_(shots) {}
-  std::uint8_t readKey() override {
-    look();
-    ++read_;
-    return keys_.readKey();
-  }
-  bool keyPressed() override {
-    look();
-    return keys_.keyPressed();
-  }
-  bool waitForKey(std::uint32_t milliseconds) override {
-    look();
-    return keys_.waitForKey(milliseconds);
-  }
+      : WatchedKeyboard(keys, [this](Call call) {
+          look();
+          if (call == Call::read) ++read_;
+        }),
+        video_(video), shots_(shots) {}
   const std::map<std::string, VideoState>& pictures() const { return pictures_; }
 
  private:
@@ -72,7 +64,6 @@ class CameraKeyboard final : public platform::Keyboard {
       pictures_.insert_or_assign(shot.name, video_);
     }
   }
-  platform::Keyboard& keys_;
   const VideoState& video_;
   const std::vector<Shot>& shots_;
   std::size_t read_ = 0;
