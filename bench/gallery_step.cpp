@@ -8,11 +8,11 @@
 #include <iterator>
 #include <string>
 
+#include "host/dos_files.h"
 #include "platform/ansi_driver.h"
-#include "platform/dos_files.h"
-#include "platform/terminal_renderer.h"
 #include "platform/video.h"
 #include "screen/screen_archive.h"
+#include "terminal/renderer.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void galleryStep(benchmark::State& state, platform::Files& files,
   const std::string before = listing.records[listing.records.size() - 2].storedName;
   platform::VideoState video;
   platform::AnsiDriver driver(video);
-  platform::TerminalRenderer renderer(platform::ColourDepth::trueColour);
+  terminal::TerminalRenderer renderer(terminal::ColourDepth::trueColour);
   std::string frame;
   renderer.render(video, true, frame);
   NoSerial serial;
@@ -85,7 +85,7 @@ BENCHMARK(BM_GalleryStepInMemory);
 
 // The same with the archive read from the file system on every step, as the game does.
 void BM_GalleryStepFromDisk(benchmark::State& state) {
-  platform::DosFiles files(BRAVIK_DATA_DIR);
+  host::DosFiles files(BRAVIK_DATA_DIR);
   galleryStep(state, files, builtArchive());
 }
 BENCHMARK(BM_GalleryStepFromDisk);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "host/sound_device.h"
 #include "music/player.h"
 #include "music/work_area.h"
-#include "platform/posix/sound.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void BM_CpuWhileMusicPlaysAndTheGameWaits(benchmark::State& state) {
     state.SkipWithError("nosober.amd not built (build the bravik_data target)");
     return;
   }
-  auto device = bravik::platform::openSoundDevice();
+  auto device = bravik::host::openSoundDevice();
   if (!device->audible()) {
     state.SkipWithError("no audio device could be opened");
     return;
@@ -54,7 +54,7 @@ void BM_CpuWhileMusicPlaysAndTheGameWaits(benchmark::State& state) {
   const bool withMusic = state.range(0) != 0;
   if (withMusic) player.startPlayer(song, work);
   std::uint64_t ticksBefore = 0;
-  device->inspect([&](const bravik::platform::SoundClock& c) { ticksBefore = c.ticks(); });
+  device->inspect([&](const bravik::opl2::SoundClock& c) { ticksBefore = c.ticks(); });
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     const double c0 = cpuSeconds();
@@ -64,7 +64,7 @@ void BM_CpuWhileMusicPlaysAndTheGameWaits(benchmark::State& state) {
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
   }
   std::uint64_t ticks = 0;
-  device->inspect([&](const bravik::platform::SoundClock& c) { ticks = c.ticks() - ticksBefore; });
+  device->inspect([&](const bravik::opl2::SoundClock& c) { ticks = c.ticks() - ticksBefore; });
   player.stopPlayer();
   close(quiet[0]);
   close(quiet[1]);

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_write_queue.h"
+#include "opl2/chip.h"
+#include "opl2/write_queue.h"
 
 namespace {
 
-using bravik::platform::Opl2Chip;
-using bravik::platform::Opl2WriteQueue;
+using bravik::opl2::Chip;
+using bravik::opl2::WriteQueue;
 
 struct TimedWrite {
   std::uint64_t sample;
@@ -73,13 +73,13 @@ std::vector<TimedWrite> busyStream(std::uint64_t samples, std::uint64_t keyOffAf
 
 void BM_Opl2NineBusyChannels(benchmark::State& state) {
   const std::uint64_t seconds = 10;
-  const std::uint64_t samples = seconds * Opl2Chip::sampleRate;
+  const std::uint64_t samples = seconds * Chip::sampleRate;
   const std::vector<TimedWrite> stream = busyStream(samples, static_cast<std::uint64_t>(state.range(0)));
   std::vector<std::int16_t> out(samples);
   std::int64_t total = 0;
   for (auto _ : state) {
-    Opl2Chip chip;
-    Opl2WriteQueue queue;
+    Chip chip;
+    WriteQueue queue;
     for (const TimedWrite& w : stream) queue.pushAt(w.sample, w.reg, w.value);
     queue.render(chip, out);
     benchmark::DoNotOptimize(out.data());
@@ -88,7 +88,7 @@ void BM_Opl2NineBusyChannels(benchmark::State& state) {
   }
   state.counters["samples_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
   state.counters["x_real_time"] =
-      benchmark::Counter(static_cast<double>(total) / Opl2Chip::sampleRate, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(total) / Chip::sampleRate, benchmark::Counter::kIsRate);
 }
 // Argument: samples from each note's start to its key-off (0: never released).
 BENCHMARK(BM_Opl2NineBusyChannels)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1500);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "music/render.h"
-#include "platform/opl2_emulator.h"
-#include "platform/sound_clock.h"
+#include "opl2/card.h"
+#include "opl2/sound_clock.h"
 
 namespace {
 
-using bravik::platform::SoundClock;
+using bravik::opl2::SoundClock;
 
 constexpr std::uint64_t renderSeconds = 20;
 constexpr std::size_t chunk = 1024;  // what an audio callback asks for, about
@@ -34,7 +34,7 @@ struct Write {
 };
 
 // Records each write with the sample it was made before.
-struct Recorder : bravik::platform::WriteObserver {
+struct Recorder : bravik::opl2::WriteObserver {
   void registerWritten(std::uint8_t reg, std::uint8_t value) override {
     writes.push_back({clock == nullptr ? 0 : clock->samplePosition(), reg, value});
   }
@@ -52,7 +52,7 @@ std::uint64_t renderPlayer(const std::vector<std::uint8_t>& song, std::vector<st
 }
 
 void renderChipAlone(const std::vector<Write>& writes, std::vector<std::int16_t>& out) {
-  bravik::platform::Opl2Emulator card;
+  bravik::opl2::Card card;
   std::size_t next = 0;
   for (std::size_t at = 0; at < out.size();) {
     while (next < writes.size() && writes[next].sample <= at) {

@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "platform/key_decoder.h"
-#include "platform/posix/key_queue.h"
-#include "platform/posix/real_machine.h"
-#include "platform/terminal_renderer.h"
+#include "platform/key_queue.h"
 #include "screen/screen_images.h"
 #include "screen/text_utilities.h"
 #include "state/scoreboard.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal_machine.h"
 
 namespace {
 
@@ -81,19 +81,19 @@ struct Board {
   }
 };
 
-std::size_t fullFrameBytes(platform::ColourDepth depth) {
+std::size_t fullFrameBytes(terminal::ColourDepth depth) {
   Board board;
   board.drawPass(1);
-  platform::TerminalRenderer renderer(depth);
+  terminal::TerminalRenderer renderer(depth);
   std::string out;
   renderer.render(board.video, true, out);
   return out.size();
 }
 
-void fullFrame(benchmark::State& state, platform::ColourDepth depth) {
+void fullFrame(benchmark::State& state, terminal::ColourDepth depth) {
   Board board;
   board.drawPass(1);
-  platform::TerminalRenderer renderer(depth);
+  terminal::TerminalRenderer renderer(depth);
   std::string out;
   for (auto _ : state) {
     renderer.invalidate();
@@ -104,9 +104,9 @@ void fullFrame(benchmark::State& state, platform::ColourDepth depth) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-void passAfterGuess(benchmark::State& state, platform::ColourDepth depth) {
+void passAfterGuess(benchmark::State& state, terminal::ColourDepth depth) {
   Board board;
-  platform::TerminalRenderer renderer(depth);
+  terminal::TerminalRenderer renderer(depth);
   std::string out;
   board.drawPass(1);
   renderer.render(board.video, true, out);
@@ -131,8 +131,8 @@ void passAfterGuess(benchmark::State& state, platform::ColourDepth depth) {
 // redraw, the diff, the write.
 void keyToFrame(benchmark::State& state) {
   Board board;
-  platform::TerminalRenderer renderer(platform::ColourDepth::trueColour);
-  platform::KeyDecoder decoder;
+  terminal::TerminalRenderer renderer(terminal::ColourDepth::trueColour);
+  terminal::KeyDecoder decoder;
   platform::KeyQueue queue;
   const int sink = open("/dev/null", O_WRONLY);
   std::string out;
@@ -142,7 +142,7 @@ void keyToFrame(benchmark::State& state) {
   int guess = 2;
   std::uint64_t now = 0;
   for (auto _ : state) {
-    platform::DecodedInput input;
+    terminal::DecodedInput input;
     decoder.feed({reinterpret_cast<const std::uint8_t*>(up.data()), up.size()}, ++now, input);
     for (const auto& key : input.keys) queue.push(key);
     while (!queue.empty()) benchmark::DoNotOptimize(queue.take());
@@ -179,7 +179,7 @@ void idleWait(benchmark::State& state) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      _exit(platform::runOnRealMachine([](platform::Machine& m) {
+      _exit(terminal::runOnRealMachine([](platform::Machine& m) {
         Board board;
         board.drawPass(1);
         m.video.showImage(board.video.text);
@@ -213,11 +213,11 @@ void idleWait(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(fullFrame, trueColour, platform::ColourDepth::trueColour);
-BENCHMARK_CAPTURE(fullFrame, xterm256, platform::ColourDepth::xterm256);
-BENCHMARK_CAPTURE(fullFrame, ansi16, platform::ColourDepth::ansi16);
-BENCHMARK_CAPTURE(passAfterGuess, trueColour, platform::ColourDepth::trueColour);
-BENCHMARK_CAPTURE(passAfterGuess, ansi16, platform::ColourDepth::ansi16);
+BENCHMARK_CAPTURE(fullFrame, trueColour, terminal::ColourDepth::trueColour);
+BENCHMARK_CAPTURE(fullFrame, xterm256, terminal::ColourDepth::xterm256);
+BENCHMARK_CAPTURE(fullFrame, ansi16, terminal::ColourDepth::ansi16);
+BENCHMARK_CAPTURE(passAfterGuess, trueColour, terminal::ColourDepth::trueColour);
+BENCHMARK_CAPTURE(passAfterGuess, ansi16, terminal::ColourDepth::ansi16);
 BENCHMARK(keyToFrame);
 BENCHMARK(idleWait)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

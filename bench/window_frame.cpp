@@ -7,20 +7,21 @@
 #include <string>
 
 #include "platform/video.h"
-#include "platform/window/frame_renderer.h"
-#include "platform/window/psf_font.h"
+#include "window/frame_renderer.h"
+#include "window/psf_font.h"
 
 namespace {
 
+using namespace bravik;
 using namespace bravik::platform;
 
-VgaFonts fonts() {
+window::VgaFonts fonts() {
   std::string why;
-  if (auto found = findVgaFonts(why)) return *found;
+  if (auto found = window::findVgaFonts(why)) return *found;
   // Without console fonts: blank glyphs, which cost the same to draw.
-  CellFont text{16, std::vector<std::uint8_t>(256 * 16, 0x5A), {}};
-  CellFont graphics{8, std::vector<std::uint8_t>(256 * 8, 0x5A), {}};
-  return VgaFonts{text, graphics};
+  window::CellFont text{16, std::vector<std::uint8_t>(256 * 16, 0x5A), {}};
+  window::CellFont graphics{8, std::vector<std::uint8_t>(256 * 8, 0x5A), {}};
+  return window::VgaFonts{text, graphics};
 }
 
 // A busy screen: every cell a different glyph and colour, one in sixteen blinking.
@@ -37,7 +38,7 @@ VideoState busyScreen() {
 }
 
 void textFrame(benchmark::State& state) {
-  FrameRenderer renderer(fonts());
+  window::FrameRenderer renderer(fonts());
   const VideoState video = busyScreen();
   for (auto _ : state) {
     renderer.invalidate();
@@ -48,7 +49,7 @@ void textFrame(benchmark::State& state) {
 BENCHMARK(textFrame)->Unit(benchmark::kMicrosecond);
 
 void graphicsFrame(benchmark::State& state) {
-  FrameRenderer renderer(fonts());
+  window::FrameRenderer renderer(fonts());
   VideoState video;
   video.setMode(modeGraphics);
   for (std::uint8_t row = 0; row < graphicsRows; ++row)
@@ -65,7 +66,7 @@ BENCHMARK(graphicsFrame)->Unit(benchmark::kMicrosecond);
 
 // The blink phase flips: only the blinking cells are drawn again.
 void blinkToggle(benchmark::State& state) {
-  FrameRenderer renderer(fonts());
+  window::FrameRenderer renderer(fonts());
   const VideoState video = busyScreen();
   bool visible = true;
   renderer.render(video, visible, true);
@@ -79,7 +80,7 @@ BENCHMARK(blinkToggle)->Unit(benchmark::kMicrosecond);
 // Nothing changed: no cell is drawn (the window does not even call the renderer then, as the
 // dirty flag is clear and no phase flipped; this is the cost when it does).
 void unchangedScreen(benchmark::State& state) {
-  FrameRenderer renderer(fonts());
+  window::FrameRenderer renderer(fonts());
   const VideoState video = busyScreen();
   renderer.render(video, true, true);
   int drawn = 0;

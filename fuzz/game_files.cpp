@@ -13,7 +13,7 @@
 
 #include "flow/game.h"
 #include "fuzz_support.h"
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 #include "state/high_scores.h"
 #include "state/settings.h"
 
@@ -21,7 +21,7 @@ using namespace bravik;
 
 namespace {
 
-void script(platform::ScriptedMachine& pc, std::uint8_t menuKey) {
+void script(scripted::ScriptedMachine& pc, std::uint8_t menuKey) {
   pc.keyboard.enter().text("ann").enter().enter().text("bob").enter().enter().enter();
   for (int i = 0; i < 200; ++i) pc.random.draws({0});
   pc.keyboard.down().text(" ").up().text(" ").down().text(" ").text("y");
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto list = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 130));
   const auto archive = input.ConsumeRemainingBytes<std::uint8_t>();
 
-  platform::ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
   pc.clock.setIdleLimit(120'000);
   if (present & 1) pc.files.put("bravik.cfg", cfg);
   if (present & 2) pc.files.put("HighScore.Lst", list);
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto settings = state::decodeSettings(cfg);
   script(pc, settings ? settings->menuKey : 171);
 
-  platform::RunResult result;
+  scripted::RunResult result;
   try {
     result = pc.run([](platform::Machine& m) { flow::playOnMachine(m); });
-  } catch (const platform::ScriptExhausted&) {
+  } catch (const scripted::ScriptExhausted&) {
     // The settings took a key the script uses (a menu key of 72, 80 or 27): the game wanted
     // more keys than scripted. Not a fault.
     result.status = -1;

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 using namespace bravik;
 
 namespace {
 
-void check(const platform::DecodedInput& out) {
+void check(const terminal::DecodedInput& out) {
   for (const auto& k : out.keys)
     fuzz::require(k.code != 0 || k.scan != 0, "an extended key carries a scan code");
 }
@@ -23,16 +23,16 @@ void check(const platform::DecodedInput& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  platform::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   std::uint64_t now = 1000;
   while (input.remaining_bytes() > 0) {
     const auto piece = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 16));
     now += input.ConsumeIntegralInRange<std::uint64_t>(0, 100);
-    platform::DecodedInput out;
+    terminal::DecodedInput out;
     decoder.feed(piece, now, out);
     check(out);
     if (const auto due = decoder.deadline(); due && *due <= now) {
-      platform::DecodedInput late;
+      terminal::DecodedInput late;
       decoder.expire(now, late);
       check(late);
     }
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // However the input ended, the tail settles within one timeout.
   for (int round = 0; round < 2 && decoder.deadline(); ++round) {
     now = *decoder.deadline() + 1;
-    platform::DecodedInput out;
+    terminal::DecodedInput out;
     decoder.expire(now, out);
     check(out);
   }

@@ -12,7 +12,7 @@
 #include "music/player.h"
 #include "music/work_area.h"
 #include "platform/exit.h"
-#include "platform/scripted/scripted_devices.h"
+#include "scripted/devices.h"
 
 using namespace bravik;
 
@@ -21,8 +21,8 @@ namespace {
 constexpr int ticksToPlay = 400;
 
 void play(std::span<const std::uint8_t> module) {
-  platform::EventLog log;
-  platform::ScriptedTimer timer(log);
+  scripted::EventLog log;
+  scripted::ScriptedTimer timer(log);
   fuzz::CheckingOpl2 chip;
   music::Player player(timer, chip);
   auto work = std::make_unique<music::WorkArea>();

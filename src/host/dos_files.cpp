@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "host/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "platform/exit.h"
 #include "platform/utf8.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
 namespace fs = std::filesystem;
 
@@ -25,21 +25,21 @@ constexpr int tooManyOpenFiles = 4;  // DOS error 4
 // The DOS error number closest to a host error.
 int dosErrorOf(int hostError, int fallback) {
   switch (hostError) {
-    case ENOENT: return dosError::fileNotFound;
+    case ENOENT: return platform::dosError::fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return dosError::pathNotFound;
+    case ELOOP: return platform::dosError::pathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
-    case ETXTBSY: return dosError::accessDenied;
+    case ETXTBSY: return platform::dosError::accessDenied;
     case EMFILE:
     case ENFILE: return tooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-    case EIO: return dosError::writeFailed;
+    case EIO: return platform::dosError::writeFailed;
     default: return fallback;
   }
 }
@@ -50,7 +50,7 @@ std::string hostName(std::string_view part) {
   for (const char c : part) {
     // Bytes below 80h stay as they are: a name holds no pictures of the control codes.
     const auto byte = static_cast<std::uint8_t>(c);
-    appendUtf8(out, byte < 0x80 ? char32_t{byte} : cp437ToUnicode[byte]);
+    platform::appendUtf8(out, byte < 0x80 ? char32_t{byte} : platform::cp437ToUnicode[byte]);
   }
   return out;
 }
@@ -84,8 +84,8 @@ struct Resolved {
 // Finds a name inside the folder. Kept safe: an absolute name, a drive letter or a ".." part
 // could reach outside the folder, so they give 3 (path not found), as a missing folder would.
 Resolved resolve(const fs::path& folder, std::string_view name) {
-  if (name.empty()) return {dosError::fileNotFound, {}, false};
-  if (name.size() >= 2 && name[1] == ':') return {dosError::pathNotFound, {}, false};
+  if (name.empty()) return {platform::dosError::fileNotFound, {}, false};
+  if (name.size() >= 2 && name[1] == ':') return {platform::dosError::pathNotFound, {}, false};
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
@@ -100,19 +100,19 @@ Resolved resolve(const fs::path& folder, std::string_view name) {
     const bool last = i + 1 == parts.size();
     const bool badByte = std::any_of(part.begin(), part.end(),
                                      [](char c) { return static_cast<std::uint8_t>(c) < 0x20; });
-    if (part.empty() || part == ".." || badByte) return {dosError::pathNotFound, {}, false};
+    if (part.empty() || part == ".." || badByte) return {platform::dosError::pathNotFound, {}, false};
     if (part == ".") {
-      if (last) return {dosError::fileNotFound, {}, false};
+      if (last) return {platform::dosError::fileNotFound, {}, false};
       continue;
     }
     const std::string host = hostName(part);
     const auto found = findEntry(dir, host);
     if (last) return found ? Resolved{0, *found, true} : Resolved{0, dir / host, false};
     std::error_code ec;
-    if (!found || !fs::is_directory(*found, ec)) return {dosError::pathNotFound, {}, false};
+    if (!found || !fs::is_directory(*found, ec)) return {platform::dosError::pathNotFound, {}, false};
     dir = *found;
   }
-  return {dosError::fileNotFound, {}, false};
+  return {platform::dosError::fileNotFound, {}, false};
 }
 
 bool writable(const fs::path& path) {
@@ -159,11 +159,11 @@ std::pair<int, fs::path> createTemporary(const fs::path& target, int& error) {
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return {fd, candidate};
     if (errno != EEXIST) {
-      error = dosErrorOf(errno, dosError::writeFailed);
+      error = dosErrorOf(errno, platform::dosError::writeFailed);
       return {-1, {}};
     }
   }
-  error = dosError::writeFailed;
+  error = platform::dosError::writeFailed;
   return {-1, {}};
 }
 
@@ -176,30 +176,30 @@ void syncFolder(const fs::path& dir) {
 
 }  // namespace
 
-FileRead DosFiles::read(std::string_view name, OpenMode mode, std::size_t limit) {
-  FileRead result;
+platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit) {
+  platform::FileRead result;
   const Resolved where = resolve(folder_, name);
   std::error_code ec;
   if (where.error != 0) {
     result.error = where.error;
   } else if (!where.exists) {
-    result.error = dosError::fileNotFound;
+    result.error = platform::dosError::fileNotFound;
   } else if (fs::is_directory(where.path, ec) ||
-             (mode == OpenMode::readWrite && !writable(where.path))) {
-    result.error = dosError::accessDenied;
+             (mode == platform::OpenMode::readWrite && !writable(where.path))) {
+    result.error = platform::dosError::accessDenied;
   }
   if (result.error != 0) return result;
 
-  const int flags = (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  const int flags = (mode == platform::OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   FileDescriptor file(::open(where.path.c_str(), flags));
   if (file.get() < 0) {
-    result.error = dosErrorOf(errno, dosError::accessDenied);
+    result.error = dosErrorOf(errno, platform::dosError::accessDenied);
     return result;
   }
   result.opened = true;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) {
-    result.error = dosError::readPastEnd;
+    result.error = platform::dosError::readPastEnd;
     return result;
   }
   result.length = static_cast<std::uint64_t>(info.st_size);
@@ -210,7 +210,7 @@ FileRead DosFiles::read(std::string_view name, OpenMode mode, std::size_t limit)
     const ssize_t n = ::read(file.get(), result.bytes.data() + got, wanted - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      result.error = dosError::readPastEnd;  // the run-time's disk read error
+      result.error = platform::dosError::readPastEnd;  // the run-time's disk read error
       break;
     }
     if (n == 0) break;  // the file shrank meanwhile
@@ -225,7 +225,7 @@ int DosFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes
   if (where.error != 0) return where.error;
   std::error_code ec;
   if (where.exists && (fs::is_directory(where.path, ec) || !writable(where.path)))
-    return dosError::accessDenied;
+    return platform::dosError::accessDenied;
 
   int error = 0;
   auto [fd, temporary] = createTemporary(where.path, error);
@@ -240,10 +240,10 @@ int DosFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes
   if (!written || !closed || ::rename(temporary.c_str(), where.path.c_str()) != 0) {
     const int hostError = errno;
     ::unlink(temporary.c_str());
-    return dosErrorOf(hostError, dosError::writeFailed);
+    return dosErrorOf(hostError, platform::dosError::writeFailed);
   }
   syncFolder(where.path.parent_path());
   return 0;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -7,15 +7,15 @@
 
 #include "platform/files.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
-class DosFiles : public Files {
+class DosFiles : public platform::Files {
  public:
   explicit DosFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   // readWrite fails with 5 on a file without write permission (the DOS read-only attribute),
   // whoever runs the program.
-  FileRead read(std::string_view name, OpenMode mode,
+  platform::FileRead read(std::string_view name, platform::OpenMode mode,
                 std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
 
@@ -25,4 +25,4 @@ class DosFiles : public Files {
   std::filesystem::path folder_;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -1,9 +1,9 @@
-#include "platform/posix/front_end_keyboard.h"
+#include "host/front_end_keyboard.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace bravik::platform {
+namespace bravik::host {
 namespace {
 
 // A sleep is cut into pieces of at most a minute; nothing is lost by waking early.
@@ -53,4 +53,4 @@ void FrontEndKeyboard::waitUntil(std::optional<std::uint64_t> deadline, bool unt
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

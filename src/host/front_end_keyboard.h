@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/key_queue.h"
 #include "platform/keyboard.h"
-#include "platform/posix/key_queue.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
 // Milliseconds of the monotonic clock.
 std::uint64_t steadyMilliseconds();
 
-class FrontEndKeyboard : public Keyboard {
+class FrontEndKeyboard : public platform::Keyboard {
  public:
   std::uint8_t readKey() final;
   bool keyPressed() final;
@@ -30,7 +30,7 @@ class FrontEndKeyboard : public Keyboard {
   // cursor toggle, an input timeout), if any.
   virtual std::optional<std::uint64_t> nextWake(std::uint64_t now) = 0;
 
-  KeyQueue queue_;
+  platform::KeyQueue queue_;
 
  private:
   // Sleeps until the deadline (none: forever) or, with `untilKey`, until a code is queued.
@@ -40,4 +40,4 @@ class FrontEndKeyboard : public Keyboard {
 // The earlier of two optional moments.
 std::optional<std::uint64_t> earliest(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b);
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -1,4 +1,4 @@
-#include "platform/posix/program_ending.h"
+#include "host/program_ending.h"
 
 #include <iostream>
 #include <new>
@@ -6,7 +6,7 @@
 
 #include "platform/exit.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 namespace {
 
 // The run-time library's report when memory runs out.
@@ -17,7 +17,7 @@ constexpr int heapOverflow = 203;
 ProgramEnding runToEnding(const std::function<void()>& body) {
   try {
     body();
-  } catch (const ProgramExit& exit) {
+  } catch (const platform::ProgramExit& exit) {
     return {exit.status, exit.report};
   } catch (const std::bad_alloc&) {
     return {heapOverflow, "Runtime error 203: heap overflow"};
@@ -32,4 +32,4 @@ int finish(const ProgramEnding& ending) {
   return ending.status;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace bravik::platform {
+namespace bravik::host {
 
 struct ProgramEnding {
   int status = 0;
@@ -18,4 +18,4 @@ ProgramEnding runToEnding(const std::function<void()>& body);
 // Prints the report, if any, on standard error and gives the status.
 int finish(const ProgramEnding& ending);
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

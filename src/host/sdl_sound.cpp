@@ -4,13 +4,13 @@
 // whatever the game's own thread waits for, draws or reads.
 #include <memory>
 
-#include "platform/posix/sound.h"
+#include "host/sound_device.h"
 
 #ifndef BRAVIK_HAVE_SDL2
 
-namespace bravik::platform {
+namespace bravik::host {
 std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions&) { return nullptr; }
-}  // namespace bravik::platform
+}  // namespace bravik::host
 
 #else
 
@@ -25,9 +25,10 @@ std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions&) { return nullptr;
 #include <thread>
 #include <vector>
 
-#include "platform/sound_resampler.h"
+#include "opl2/resampler.h"
+#include "platform/emulated_card.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 namespace {
 
 class SdlSound final : public SoundDevice {
@@ -51,11 +52,11 @@ class SdlSound final : public SoundDevice {
 
   void setDivisor(std::uint16_t divisor) override {
     Guard g(*this);
-    if (device_ != 0) clock_.setDivisor(divisor);
+    if (device_ != 0) card_.setDivisor(divisor);
   }
-  TickHandler* setHandler(TickHandler* handler) override {
+  platform::TickHandler* setHandler(platform::TickHandler* handler) override {
     Guard g(*this);
-    if (device_ != 0) clock_.setHandler(handler);
+    if (device_ != 0) card_.setHandler(handler);
     return previous(handler);
   }
   void lock() override {
@@ -68,11 +69,11 @@ class SdlSound final : public SoundDevice {
   }
   void write(std::uint8_t reg, std::uint8_t value) override {
     Guard g(*this);
-    if (device_ != 0) clock_.write(reg, value);
+    if (device_ != 0) card_.write(reg, value);
   }
   std::uint8_t status() override {
     Guard g(*this);
-    return device_ != 0 ? clock_.status() : std::uint8_t{0xFF};
+    return device_ != 0 ? card_.status() : std::uint8_t{0xFF};
   }
   bool audible() override { return ready(); }
   std::uint32_t outputRate() override {
@@ -81,11 +82,11 @@ class SdlSound final : public SoundDevice {
   double latencySeconds() override {
     if (!ready()) return 0;
     const double buffers = 2.0 * obtained_.samples / obtained_.freq;
-    return buffers + static_cast<double>(Resampler::taps) / 2 / SoundClock::sampleRate;
+    return buffers + static_cast<double>(opl2::Resampler::taps) / 2 / opl2::SoundClock::sampleRate;
   }
-  void inspect(const std::function<void(const SoundClock&)>& look) override {
+  void inspect(const std::function<void(const opl2::SoundClock&)>& look) override {
     Guard g(*this);
-    if (device_ != 0) look(clock_);
+    if (device_ != 0) look(card_.clock());
   }
 
  private:
@@ -98,8 +99,8 @@ class SdlSound final : public SoundDevice {
   };
 
   // The handler the game installed, whether or not ticks can reach it (silent: never).
-  TickHandler* previous(TickHandler* handler) {
-    TickHandler* before = installed_;
+  platform::TickHandler* previous(platform::TickHandler* handler) {
+    platform::TickHandler* before = installed_;
     installed_ = handler;
     return before;
   }
@@ -128,7 +129,7 @@ class SdlSound final : public SoundDevice {
       quitAudio();
       return;
     }
-    resampler_.emplace(SoundClock::sampleRate, static_cast<std::uint32_t>(obtained_.freq));
+    resampler_.emplace(opl2::SoundClock::sampleRate, static_cast<std::uint32_t>(obtained_.freq));
     mix_.resize(obtained_.samples);
     device_ = id;
   }
@@ -157,13 +158,13 @@ class SdlSound final : public SoundDevice {
       out[i] = static_cast<std::int16_t>(std::clamp(std::lrint(mix[i]), -32768l, 32767l));
   }
 
-  SoundClock clock_;
-  std::optional<Resampler> resampler_;
-  Resampler::Source chipSource_ = [this](std::span<std::int16_t> in) { clock_.render(in); };
+  platform::EmulatedCard card_;
+  std::optional<opl2::Resampler> resampler_;
+  opl2::Resampler::Source chipSource_ = [this](std::span<std::int16_t> in) { card_.render(in); };
   std::vector<float> mix_;
   SDL_AudioSpec obtained_{};
   SDL_AudioDeviceID device_ = 0;  // written by the opener only, read after ready()
-  TickHandler* installed_ = nullptr;
+  platform::TickHandler* installed_ = nullptr;
   std::recursive_mutex fallbackLock_;
   std::once_flag joined_;
   std::thread opener_;  // last: starts once everything above exists
@@ -175,6 +176,6 @@ std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions& options) {
   return std::make_unique<SdlSound>(options);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::host
 
 #endif

@@ -1,16 +1,16 @@
-#include "platform/posix/sound.h"
+#include "host/sound_device.h"
 
 #include <mutex>
 
-namespace bravik::platform {
+namespace bravik::host {
 namespace {
 
 // No card: writes vanish, the status reads FFh, no tick ever reaches the game.
 class SilentSound final : public SoundDevice {
  public:
   void setDivisor(std::uint16_t) override {}
-  TickHandler* setHandler(TickHandler* handler) override {
-    TickHandler* previous = handler_;
+  platform::TickHandler* setHandler(platform::TickHandler* handler) override {
+    platform::TickHandler* previous = handler_;
     handler_ = handler;
     return previous;
   }
@@ -21,10 +21,10 @@ class SilentSound final : public SoundDevice {
   bool audible() override { return false; }
   std::uint32_t outputRate() override { return 0; }
   double latencySeconds() override { return 0; }
-  void inspect(const std::function<void(const SoundClock&)>&) override {}
+  void inspect(const std::function<void(const opl2::SoundClock&)>&) override {}
 
  private:
-  TickHandler* handler_ = nullptr;
+  platform::TickHandler* handler_ = nullptr;
   std::mutex mutex_;
 };
 
@@ -42,4 +42,4 @@ std::unique_ptr<SoundDevice> openSoundDevice(const SoundOptions& options) {
   return silentSoundDevice();
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

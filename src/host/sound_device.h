@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "opl2/sound_clock.h"
 #include "platform/opl2.h"
-#include "platform/sound_clock.h"
 #include "platform/timer.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
-class SoundDevice : public Timer, public Opl2 {
+class SoundDevice : public platform::Timer, public platform::Opl2 {
  public:
   // True when a sound card plays the chip; false for the silent stand-in.
   virtual bool audible() = 0;
@@ -25,7 +25,7 @@ class SoundDevice : public Timer, public Opl2 {
   virtual double latencySeconds() = 0;
   // Runs look on the chip and its clock while no tick runs (never, when silent). For views
   // and tests; may be called from inside a tick.
-  virtual void inspect(const std::function<void(const SoundClock&)>& look) = 0;
+  virtual void inspect(const std::function<void(const opl2::SoundClock&)>& look) = 0;
 };
 
 struct SoundOptions {
@@ -44,4 +44,4 @@ std::unique_ptr<SoundDevice> openSoundDevice(const SoundOptions& options);
 // The stand-in on its own: status FFh, writes vanish, no tick ever reaches the game.
 std::unique_ptr<SoundDevice> silentSoundDevice();
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -5,20 +5,20 @@
 #include "platform/programs.h"
 #include "platform/serial.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
-class BuiltInAnsiPrograms final : public Programs {
+class BuiltInAnsiPrograms final : public platform::Programs {
  public:
   std::uint8_t ansiInstallationCheck() override { return 0xFF; }
   // Never needed here; a call gets "file not found", as DOS would for a missing program.
   int execute(std::string_view, std::string_view) override { return 2; }
 };
 
-class NoSerialDriver final : public Serial {
+class NoSerialDriver final : public platform::Serial {
  public:
   std::uint16_t status(std::uint16_t) override { return 0; }
   std::uint16_t initialise(std::uint16_t) override { return 0; }   // not 1954h: no driver
   std::uint16_t transmit(std::uint8_t, std::uint16_t) override { return 0x8000; }  // timed out
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

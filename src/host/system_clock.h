@@ -1,15 +1,15 @@
 #pragma once
 // The PC clock on this machine: local time of day, and the delay of the screen library, which
 // shows the frame first and keeps taking keys while it waits.
+#include "host/front_end_keyboard.h"
 #include "platform/clock.h"
-#include "platform/posix/front_end_keyboard.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
-class SystemClock final : public Clock {
+class SystemClock final : public platform::Clock {
  public:
   explicit SystemClock(FrontEndKeyboard& session) : session_(session) {}
-  TimeOfDay now() override;
+  platform::TimeOfDay now() override;
   void delay(std::uint32_t milliseconds) override { session_.delay(milliseconds); }
 
  private:
@@ -17,6 +17,6 @@ class SystemClock final : public Clock {
 };
 
 // The local time of day at the given moment (seconds and nanoseconds since the epoch).
-TimeOfDay localTimeOfDay(long long seconds, long nanoseconds);
+platform::TimeOfDay localTimeOfDay(long long seconds, long nanoseconds);
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -1,8 +1,8 @@
-#include "platform/posix/system_random.h"
+#include "host/system_random.h"
 
 #include <ctime>
 
-namespace bravik::platform {
+namespace bravik::host {
 
 void SystemRandom::randomize() {
   timespec ts{};
@@ -29,4 +29,4 @@ std::uint32_t SystemRandom::below(std::uint32_t bound) {
   return x % bound;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

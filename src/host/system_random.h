@@ -5,9 +5,9 @@
 
 #include "platform/random.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 
-class SystemRandom final : public Random {
+class SystemRandom final : public platform::Random {
  public:
   void randomize() override;
   std::uint32_t below(std::uint32_t bound) override;
@@ -18,4 +18,4 @@ class SystemRandom final : public Random {
   std::uint64_t state_ = 0;  // the run-time library starts from seed 0 until randomized
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -1,4 +1,4 @@
-#include "platform/window/command_line.h"
+#include "launcher/command_line.h"
 
 #include <string_view>
 
@@ -6,7 +6,7 @@
 #define BRAVIK_VERSION "4.2"
 #endif
 
-namespace bravik::platform {
+namespace bravik::launcher {
 
 CommandLine parseCommandLine(std::span<const char* const> arguments) {
   CommandLine line;
@@ -56,4 +56,4 @@ std::string usageText() {
 
 std::string versionText() { return "bravik " BRAVIK_VERSION "\n"; }
 
-}  // namespace bravik::platform
+}  // namespace bravik::launcher

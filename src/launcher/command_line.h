@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace bravik::platform {
+namespace bravik::launcher {
 
 enum class FrontEnd { automatic, terminal, window };
 
@@ -24,4 +24,4 @@ CommandLine parseCommandLine(std::span<const char* const> arguments);  // withou
 std::string usageText();
 std::string versionText();
 
-}  // namespace bravik::platform
+}  // namespace bravik::launcher

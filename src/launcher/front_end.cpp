@@ -1,33 +1,33 @@
-#include "platform/window/front_end.h"
+#include "launcher/front_end.h"
 
 #include <iostream>
 #include <span>
 
-#include "platform/posix/real_machine.h"
-#include "platform/posix/terminal.h"
-#include "platform/window/command_line.h"
-#include "platform/window/screenshot_keyboard.h"
-#include "platform/window/window_machine.h"
+#include "launcher/command_line.h"
+#include "terminal/controlling_terminal.h"
+#include "terminal/terminal_machine.h"
+#include "window/screenshot_keyboard.h"
+#include "window/window_machine.h"
 
-namespace bravik::platform {
+namespace bravik::launcher {
 namespace {
 
 // The status of a wrong command line, as command-line programs have it.
 constexpr int usageStatus = 2;
 
-std::function<void(Machine&)> withScreenshots(const std::function<void(Machine&)>& program, const CommandLine& line,
-                                              const VgaFonts& fonts) {
+std::function<void(platform::Machine&)> withScreenshots(const std::function<void(platform::Machine&)>& program, const CommandLine& line,
+                                              const window::VgaFonts& fonts) {
   if (!line.screenshot) return program;
-  return [program, fonts, file = *line.screenshot](Machine& m) {
-    ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
-    Machine shot{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
+  return [program, fonts, file = *line.screenshot](platform::Machine& m) {
+    window::ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
+    platform::Machine shot{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
     program(shot);
   };
 }
 
 }  // namespace
 
-int runFrontEnd(int argc, const char* const* argv, const std::function<void(Machine&)>& program) {
+int runFrontEnd(int argc, const char* const* argv, const std::function<void(platform::Machine&)>& program) {
   const auto arguments = std::span(argv, static_cast<std::size_t>(argc)).subspan(argc > 0 ? 1 : 0);
   const CommandLine line = parseCommandLine(arguments);
   if (!line.error.empty()) {
@@ -43,10 +43,10 @@ int runFrontEnd(int argc, const char* const* argv, const std::function<void(Mach
     return 0;
   }
   const bool wantWindow = line.frontEnd == FrontEnd::window ||
-                          (line.frontEnd == FrontEnd::automatic && !standardStreamsAreTerminals());
+                          (line.frontEnd == FrontEnd::automatic && !terminal::standardStreamsAreTerminals());
   std::string why;
-  std::optional<VgaFonts> fonts;
-  if (wantWindow || line.screenshot) fonts = findVgaFonts(why);
+  std::optional<window::VgaFonts> fonts;
+  if (wantWindow || line.screenshot) fonts = window::findVgaFonts(why);
   if (line.screenshot && !fonts) {
     std::cerr << "bravik: cannot take screenshots: " << why << '\n';
     return 1;
@@ -57,13 +57,13 @@ int runFrontEnd(int argc, const char* const* argv, const std::function<void(Mach
       std::cerr << "bravik: " << why << "\nbravik: playing in the terminal instead\n";
     } else {
       try {
-        return runOnWindowMachine(game, *fonts, WindowOptions{line.integerScaling, line.fullScreen});
-      } catch (const WindowError& error) {
+        return window::runOnWindowMachine(game, *fonts, window::WindowOptions{line.integerScaling, line.fullScreen});
+      } catch (const window::WindowError& error) {
         std::cerr << "bravik: " << error.what() << "\nbravik: playing in the terminal instead\n";
       }
     }
   }
-  return runOnRealMachine(game);
+  return terminal::runOnRealMachine(game);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::launcher

@@ -5,11 +5,11 @@
 
 #include "platform/machine.h"
 
-namespace bravik::platform {
+namespace bravik::launcher {
 
 // Returns the exit status. Without options the terminal is used when standard input and
 // output are one, else the window; when the window cannot be had (no font, no display), a
 // message says why and the terminal is used.
-int runFrontEnd(int argc, const char* const* argv, const std::function<void(Machine&)>& program);
+int runFrontEnd(int argc, const char* const* argv, const std::function<void(platform::Machine&)>& program);
 
-}  // namespace bravik::platform
+}  // namespace bravik::launcher

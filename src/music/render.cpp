@@ -5,16 +5,16 @@
 namespace bravik::music {
 
 ModuleRenderer::ModuleRenderer(std::span<const std::uint8_t> module,
-                               platform::WriteObserver* observer)
+                               opl2::WriteObserver* observer)
     : module_(module.begin(), module.end()) {
-  clock_.setObserver(observer);
+  card_.clock().setObserver(observer);
   player_.startPlayer(module_, *work_);
 }
 
 std::uint64_t chipSamplesUntil(std::uint64_t timerCounts) {
   // A tick runs before the first sample that starts at or after its time.
-  const std::uint64_t units = timerCounts * platform::SoundClock::sampleRate;
-  return (units + platform::SoundClock::unitsPerSample - 1) / platform::SoundClock::unitsPerSample;
+  const std::uint64_t units = timerCounts * opl2::SoundClock::sampleRate;
+  return (units + opl2::SoundClock::unitsPerSample - 1) / opl2::SoundClock::unitsPerSample;
 }
 
 namespace {

@@ -8,7 +8,8 @@
 
 #include "music/player.h"
 #include "music/work_area.h"
-#include "platform/sound_clock.h"
+#include "opl2/sound_clock.h"
+#include "platform/emulated_card.h"
 
 namespace bravik::music {
 
@@ -17,19 +18,19 @@ class ModuleRenderer {
  public:
   // Starts the player; an observer sees every write from the first one of startPlayer on.
   explicit ModuleRenderer(std::span<const std::uint8_t> module,
-                          platform::WriteObserver* observer = nullptr);
+                          opl2::WriteObserver* observer = nullptr);
   ModuleRenderer(const ModuleRenderer&) = delete;
   ModuleRenderer& operator=(const ModuleRenderer&) = delete;
 
-  void render(std::span<std::int16_t> out) { clock_.render(out); }
-  platform::SoundClock& clock() { return clock_; }
+  void render(std::span<std::int16_t> out) { card_.render(out); }
+  opl2::SoundClock& clock() { return card_.clock(); }
   const WorkArea& workArea() const { return *work_; }
 
  private:
   std::vector<std::uint8_t> module_;
-  platform::SoundClock clock_;
+  platform::EmulatedCard card_;
   std::unique_ptr<WorkArea> work_ = std::make_unique<WorkArea>();
-  Player player_{clock_, clock_};  // last: stopped before the rest goes
+  Player player_{card_, card_};  // last: stopped before the rest goes
 };
 
 // Chip samples from startPlayer until a time in timer counts: the tick due then does not run.

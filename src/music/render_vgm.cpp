@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "opl2/sound_clock.h"
 #include "platform/byte_reader.h"
-#include "platform/sound_clock.h"
 
 namespace bravik::music {
 namespace {
@@ -172,7 +172,7 @@ VgmResult parseVgm(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint64_t vgmSamples(std::uint64_t timeUnits) {
-  constexpr std::uint64_t perSecond = platform::SoundClock::unitsPerSecond;
+  constexpr std::uint64_t perSecond = opl2::SoundClock::unitsPerSecond;
   return timeUnits / perSecond * vgmRate + timeUnits % perSecond * vgmRate / perSecond;
 }
 

@@ -1,19 +1,19 @@
-#include "platform/opl2_emulator.h"
+#include "opl2/card.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-void Opl2Emulator::write(std::uint8_t reg, std::uint8_t value) {
+void Card::write(std::uint8_t reg, std::uint8_t value) {
   queue_.push(reg, value);
   writerTimers_.write(reg, value);
   elapse(writeClocks);
 }
 
-std::uint8_t Opl2Emulator::status() {
+std::uint8_t Card::status() {
   elapse(statusReadClocks);
   return writerTimers_.status();
 }
 
-void Opl2Emulator::elapse(std::uint32_t clocks) {
+void Card::elapse(std::uint32_t clocks) {
   writerClocks_ += clocks;
   while (writerClocks_ >= 72) {
     writerClocks_ -= 72;
@@ -21,4 +21,4 @@ void Opl2Emulator::elapse(std::uint32_t clocks) {
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -1,12 +1,9 @@
-#include "platform/opl2_chip.h"
+#include "opl2/chip.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace bravik::platform {
-
-using opl2::EgState;
-using opl2::modulatorSlot;
+namespace bravik::opl2 {
 
 namespace {
 
@@ -16,15 +13,15 @@ constexpr std::uint32_t phaseMask = (1u << 19) - 1;
 // 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
 // magnitude (at most 4084) out entirely and leaves only the sign; the level stays below 8192,
 // so the shift is always less than 32.
-[[gnu::always_inline]] inline std::int32_t waveLevel(const opl2::Tables& t, const std::uint16_t* wave,
-                                                   std::uint32_t p, std::int32_t att8) {
+[[gnu::always_inline]] inline std::int32_t waveLevel(const Tables& t, const std::uint16_t* wave,
+                                                     std::uint32_t p, std::int32_t att8) {
   const std::uint16_t e = wave[p & 1023];
   const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
   return t.magnitude[static_cast<std::size_t>((e & 0x7FFF) + att8)] ^ negative;
 }
 
 // The same with the attenuation in units (the rhythm voices' sample-by-sample path).
-inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p,
+inline std::int32_t waveOutput(const Tables& t, const std::uint16_t* wave, std::uint32_t p,
                                std::int32_t att) {
   return waveLevel(t, wave, p, att << 3);
 }
@@ -39,9 +36,9 @@ std::int32_t dacValue(std::int32_t v) {
 
 }  // namespace
 
-void Opl2Chip::reset() {
+void Chip::reset() {
   const bool dac = dac_;  // a property of the card, not of the chip's state
-  *this = Opl2Chip();
+  *this = Chip();
   dac_ = dac;
 }
 
@@ -51,7 +48,7 @@ void Opl2Chip::reset() {
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
 // The attack, the decay/sustain pair and the release are taken apart so that the common
 // paths test little; the order of the rules is the chip's (see the envelope notes).
-[[gnu::always_inline]] inline bool Opl2Chip::envelopeStep(const Opl2Operator& p, Operator& op,
+[[gnu::always_inline]] inline bool Chip::envelopeStep(const OperatorRegisters& p, Operator& op,
                                                           const std::uint8_t* steps) {
   static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
   const std::int32_t start = op.env;
@@ -89,7 +86,7 @@ void Opl2Chip::reset() {
 // Attenuation for this sample's output (from the envelope as it ended the last sample), then
 // the envelope and phase advance; returns the phase for this sample's output. An operator
 // resting at full attenuation in release with its key off has no envelope work to do.
-[[gnu::always_inline]] inline std::uint32_t Opl2Chip::stepOperator(const Opl2Operator& p, Operator& op,
+[[gnu::always_inline]] inline std::uint32_t Chip::stepOperator(const OperatorRegisters& p, Operator& op,
                                                                     const std::uint8_t* steps,
                                                                     std::int32_t tremolo, std::int32_t& att) {
   att = std::min<std::int32_t>(511, op.env + p.attBase + (tremolo & p.amMask));
@@ -106,7 +103,7 @@ void Opl2Chip::reset() {
 // apart from the feedback chain. The key input is constant within a block, so a key-on edge
 // can only come at its first sample and each state's rules run as a loop of their own; the
 // rules and their order are those of envelopeStep().
-void Opl2Chip::operatorBlock(const Opl2Operator& p, Operator& op, std::size_t length,
+void Chip::operatorBlock(const OperatorRegisters& p, Operator& op, std::size_t length,
                              const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
                              std::int32_t* att, std::uint32_t* phase) {
   static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
@@ -251,10 +248,10 @@ void Opl2Chip::operatorBlock(const Opl2Operator& p, Operator& op, std::size_t le
 // Channels 6-8 in rhythm mode: bass drum, hi-hat + snare, tom-tom + cymbal, each voice
 // doubled. The hi-hat, snare and cymbal replace their phase by one derived from the phases of
 // the channel 7 modulator and the channel 8 carrier and the noise bit.
-std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo,
+std::int32_t Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo,
                                       std::uint32_t noise) {
-  const opl2::Tables& t = *tables_;
-  const Opl2Registers& r = registers_;
+  const Tables& t = *tables_;
+  const Registers& r = registers_;
   std::int32_t att = 0;
   const std::uint32_t h = ops_[13].phase >> 9;
   const std::uint32_t tc = ops_[17].phase >> 9;
@@ -263,7 +260,7 @@ std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tr
   const std::uint32_t h8 = (h >> 8) & 1;
 
   // Bass drum: a normal two-operator voice of which only the carrier is heard.
-  const Opl2Channel& bd = r.channel(6);
+  const ChannelRegisters& bd = r.channel(6);
   Channel& bdOut = channels_[6];
   const std::int32_t feedback = bd.fbShift == 0 ? 0 : (bdOut.m1 + bdOut.m2) >> bd.fbShift;
   const std::uint32_t mphase = stepOperator(r.op(12), ops_[12], steps, tremolo, att);
@@ -290,12 +287,12 @@ std::int32_t Opl2Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tr
   return 2 * sum;
 }
 
-const std::uint8_t* Opl2Chip::envelopeSteps() const {
+const std::uint8_t* Chip::envelopeSteps() const {
   return tables_->egStep[position_ & 1][static_cast<std::size_t>(egA_)][static_cast<std::size_t>(egLo_)].data();
 }
 
 // The end of one sample for the envelope clock, the tremolo, the noise and the sample count.
-void Opl2Chip::advanceCounters() {
+void Chip::advanceCounters() {
   const std::uint64_t n = position_;
   if ((n & 1) != 0) {
     egA_ = (egCounter_ & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter_);
@@ -313,17 +310,17 @@ void Opl2Chip::advanceCounters() {
 
 // The timers over `length` samples just rendered. CSM: a timer 1 overflow keys every channel
 // on for the next sample (blocks are one sample long while CSM is on or a pulse is running).
-void Opl2Chip::advanceTimers(std::size_t length) {
+void Chip::advanceTimers(std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) registers_.advanceTimers();
 }
 
 // After every 1024th sample the vibrato moves on and every operator using it changes pitch.
-void Opl2Chip::advanceVibrato() {
+void Chip::advanceVibrato() {
   if ((position_ & 1023) != 0) return;
   registers_.advanceVibrato();
 }
 
-std::int16_t Opl2Chip::generateOne() {
+std::int16_t Chip::generateOne() {
   std::int16_t sample = 0;
   generateBlock(std::span<std::int16_t>(&sample, 1));
   return sample;
@@ -333,7 +330,7 @@ std::int16_t Opl2Chip::generateOne() {
 // values are worked out first; then every operator's envelope and phase over the block; then
 // the nine modulators sample by sample side by side (their feedback chains are independent, so
 // the processor overlaps them); then the carriers, which only need the modulator outputs.
-void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
+void Chip::generateBlock(std::span<std::int16_t> out) {
   const std::size_t length = out.size();
   std::array<const std::uint8_t*, blockSize> steps;
   std::array<std::int32_t, blockSize> tremolo;
@@ -360,7 +357,7 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   // Modulator outputs: m[c][i + 2] is channel c's output of sample i; [0], [1] the two before.
   // Without feedback a modulator's samples are independent of each other; with it, the
   // channels with feedback run side by side so that their chains overlap.
-  const opl2::Tables& t = *tables_;
+  const Tables& t = *tables_;
   std::array<std::array<std::int32_t, blockSize + 2>, 9> m;
   std::array<std::size_t, 9> looped{};
   std::size_t loops = 0;
@@ -418,7 +415,7 @@ void Opl2Chip::generateBlock(std::span<std::int16_t> out) {
   }
 }
 
-void Opl2Chip::generate(std::span<std::int16_t> out) {
+void Chip::generate(std::span<std::int16_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     // Rhythm mode and CSM key pulses go sample by sample.
@@ -431,4 +428,4 @@ void Opl2Chip::generate(std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

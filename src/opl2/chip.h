@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/opl2_registers.h"
-#include "platform/opl2_tables.h"
+#include "opl2/registers.h"
+#include "opl2/tables.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-class Opl2Chip {
+class Chip {
  public:
   static constexpr int sampleRate = opl2::sampleRate;
 
-  Opl2Chip() = default;
+  Chip() = default;
 
   // Power-on state: every operator silent in release, phases 0, counters and LFOs at their
   // start, timers stopped, all registers 0.
@@ -49,14 +49,14 @@ class Opl2Chip {
   // Read-only views for tests and level meters.
   std::uint8_t registerValue(std::uint8_t reg) const { return registers_.value(reg); }
   int envelope(int slot) const { return ops_[static_cast<std::size_t>(slot)].env; }
-  opl2::EgState envelopeState(int slot) const { return ops_[static_cast<std::size_t>(slot)].state; }
+  EgState envelopeState(int slot) const { return ops_[static_cast<std::size_t>(slot)].state; }
 
  private:
   // What the sample loop changes; the rest of each operator and channel is in registers_.
   struct Operator {
     std::uint32_t phase = 0;  // 19-bit accumulator
     std::int32_t env = 511;   // 9-bit attenuation, 0 = loudest
-    opl2::EgState state = opl2::EgState::release;
+    EgState state = EgState::release;
   };
   struct Channel {
     std::int32_t m1 = 0;  // modulator output one sample ago
@@ -65,21 +65,21 @@ class Opl2Chip {
 
   // The sample loop.
   static constexpr std::size_t blockSize = 64;
-  static bool envelopeStep(const Opl2Operator& p, Operator& op, const std::uint8_t* steps);
-  static std::uint32_t stepOperator(const Opl2Operator& p, Operator& op, const std::uint8_t* steps,
+  static bool envelopeStep(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps);
+  static std::uint32_t stepOperator(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps,
                                     std::int32_t tremolo, std::int32_t& att);
   std::int32_t rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo, std::uint32_t noise);
   const std::uint8_t* envelopeSteps() const;
   void generateBlock(std::span<std::int16_t> out);
-  static void operatorBlock(const Opl2Operator& p, Operator& op, std::size_t length,
+  static void operatorBlock(const OperatorRegisters& p, Operator& op, std::size_t length,
                             const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
                             std::int32_t* att, std::uint32_t* phase);
   void advanceCounters();
   void advanceTimers(std::size_t length);
   void advanceVibrato();
 
-  const opl2::Tables* tables_ = &opl2::tables();
-  Opl2Registers registers_;
+  const Tables* tables_ = &tables();
+  Registers registers_;
   std::array<Operator, 18> ops_;
   std::array<Channel, 9> channels_;
   std::uint8_t address_ = 0;
@@ -94,4 +94,4 @@ class Opl2Chip {
   std::uint32_t noise_ = 1;      // 23-bit LFSR
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

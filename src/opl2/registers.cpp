@@ -1,13 +1,10 @@
-#include "platform/opl2_registers.h"
+#include "opl2/registers.h"
 
 #include <algorithm>
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-using opl2::EgState;
-using opl2::modulatorSlot;
-
-Opl2Registers::Opl2Registers() {
+Registers::Registers() {
   for (int s = 0; s < 18; ++s) {
     updateWave(s);
     updateRates(s);
@@ -17,8 +14,8 @@ Opl2Registers::Opl2Registers() {
 // ---------------------------------------------------------------------------------------
 // Register writes
 
-void Opl2Registers::write(std::uint8_t reg, std::uint8_t value) {
-  const int slot = opl2::slotOfOffset(reg & 0x1F);
+void Registers::write(std::uint8_t reg, std::uint8_t value) {
+  const int slot = slotOfOffset(reg & 0x1F);
   switch (reg & 0xE0) {
     case 0x00:
       if (reg == 0x01) write01(value);
@@ -47,7 +44,7 @@ void Opl2Registers::write(std::uint8_t reg, std::uint8_t value) {
 //      +----+---+---+------+
 //      |test|WSE|   test   |   WSE 1: E0h-F5h choose the waveform; 0: every operator sine
 //      +----+---+---+------+
-void Opl2Registers::write01(std::uint8_t v) {
+void Registers::write01(std::uint8_t v) {
   wse_ = (v & 0x20) != 0;
   for (int s = 0; s < 18; ++s) updateWave(s);
 }
@@ -56,7 +53,7 @@ void Opl2Registers::write01(std::uint8_t v) {
 //      +---+---+------+
 //      |CSM|NTS|  -   |   NTS picks F-number bit 8 (1) or bit 9 (0) for the key code
 //      +---+---+------+
-void Opl2Registers::write08(std::uint8_t v) {
+void Registers::write08(std::uint8_t v) {
   csm_ = (v & 0x80) != 0;
   nts_ = (v & 0x40) != 0;
   for (int s = 0; s < 18; ++s) updateRates(s);
@@ -66,13 +63,13 @@ void Opl2Registers::write08(std::uint8_t v) {
 //         +----+----+----+----+------+
 //         | AM |VIB |EGT |KSR | MULT |
 //         +----+----+----+----+------+
-void Opl2Registers::write20(int slot, std::uint8_t v) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
+void Registers::write20(int slot, std::uint8_t v) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
   op.am = (v & 0x80) != 0;
   op.vib = (v & 0x40) != 0;
   op.egt = (v & 0x20) != 0;
   op.ksr = (v & 0x10) != 0;
-  op.mult2 = opl2::multiplierTimesTwo[v & 15];
+  op.mult2 = multiplierTimesTwo[v & 15];
   op.amMask = op.am ? -1 : 0;
   updateIncrement(slot);
   updateRates(slot);
@@ -82,8 +79,8 @@ void Opl2Registers::write20(int slot, std::uint8_t v) {
 //         +------+------+
 //         | KSL  |  TL  |   KSL bits as written: 00 0, 01 3 dB/oct, 10 1.5 dB/oct, 11 6 dB/oct
 //         +------+------+
-void Opl2Registers::write40(int slot, std::uint8_t v) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
+void Registers::write40(int slot, std::uint8_t v) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
   op.ksl = static_cast<std::uint8_t>(v >> 6);
   op.tl = static_cast<std::uint8_t>(v & 0x3F);
   updateKeyScaleLevel(slot);
@@ -93,8 +90,8 @@ void Opl2Registers::write40(int slot, std::uint8_t v) {
 //         +------+------+
 //         |  AR  |  DR  |
 //         +------+------+
-void Opl2Registers::write60(int slot, std::uint8_t v) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
+void Registers::write60(int slot, std::uint8_t v) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
   op.ar = static_cast<std::uint8_t>(v >> 4);
   op.dr = static_cast<std::uint8_t>(v & 15);
   updateRates(slot);
@@ -104,8 +101,8 @@ void Opl2Registers::write60(int slot, std::uint8_t v) {
 //         +------+------+
 //         |  SL  |  RR  |   SL 15 means 93 dB (target 31), not 45
 //         +------+------+
-void Opl2Registers::write80(int slot, std::uint8_t v) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
+void Registers::write80(int slot, std::uint8_t v) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
   op.sl = static_cast<std::uint8_t>(v >> 4);
   op.rr = static_cast<std::uint8_t>(v & 15);
   op.sustainTarget = op.sl == 15 ? 31 : op.sl;
@@ -116,7 +113,7 @@ void Opl2Registers::write80(int slot, std::uint8_t v) {
 //         +------+------+
 //         |  -   |  WS  |   only heard while WSE (01h bit 5) is set
 //         +------+------+
-void Opl2Registers::writeE0(int slot, std::uint8_t v) {
+void Registers::writeE0(int slot, std::uint8_t v) {
   ops_[static_cast<std::size_t>(slot)].ws = static_cast<std::uint8_t>(v & 3);
   updateWave(slot);
 }
@@ -125,8 +122,8 @@ void Opl2Registers::writeE0(int slot, std::uint8_t v) {
 //         +-------------+
 //         | F-number 7-0|
 //         +-------------+
-void Opl2Registers::writeA0(int ch, std::uint8_t v) {
-  Opl2Channel& c = channels_[static_cast<std::size_t>(ch)];
+void Registers::writeA0(int ch, std::uint8_t v) {
+  ChannelRegisters& c = channels_[static_cast<std::size_t>(ch)];
   c.fnum = (c.fnum & 0x300) | v;
   updateChannel(ch);
 }
@@ -135,8 +132,8 @@ void Opl2Registers::writeA0(int ch, std::uint8_t v) {
 //         +------+----+-------+------+
 //         |  -   |KON | BLOCK |F 9-8 |
 //         +------+----+-------+------+
-void Opl2Registers::writeB0(int ch, std::uint8_t v) {
-  Opl2Channel& c = channels_[static_cast<std::size_t>(ch)];
+void Registers::writeB0(int ch, std::uint8_t v) {
+  ChannelRegisters& c = channels_[static_cast<std::size_t>(ch)];
   c.fnum = (c.fnum & 0xFF) | (static_cast<std::uint32_t>(v & 3) << 8);
   c.block = (v >> 2) & 7u;
   c.kon = (v & 0x20) != 0;
@@ -148,8 +145,8 @@ void Opl2Registers::writeB0(int ch, std::uint8_t v) {
 //         +------+------+---+
 //         |  -   |  FB  |CNT|   CNT 0: FM, 1: both operators heard
 //         +------+------+---+
-void Opl2Registers::writeC0(int ch, std::uint8_t v) {
-  Opl2Channel& c = channels_[static_cast<std::size_t>(ch)];
+void Registers::writeC0(int ch, std::uint8_t v) {
+  ChannelRegisters& c = channels_[static_cast<std::size_t>(ch)];
   const std::uint32_t fb = (v >> 1) & 7u;
   c.fbShift = fb == 0 ? 0 : 9 - fb;
   c.additive = (v & 1) != 0;
@@ -159,7 +156,7 @@ void Opl2Registers::writeC0(int ch, std::uint8_t v) {
 //      +----+----+----+---+---+---+----+---+
 //      |DAM |DVB |RHY |BD |SD |TOM|CY  |HH |
 //      +----+----+----+---+---+---+----+---+
-void Opl2Registers::writeBD(std::uint8_t v) {
+void Registers::writeBD(std::uint8_t v) {
   dam_ = (v & 0x80) != 0;
   const bool dvb = (v & 0x40) != 0;
   rhythm_ = (v & 0x20) != 0;
@@ -174,23 +171,23 @@ void Opl2Registers::writeBD(std::uint8_t v) {
 // ---------------------------------------------------------------------------------------
 // Derived values
 
-void Opl2Registers::updateIncrement(int slot) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
-  const Opl2Channel& c = channels_[static_cast<std::size_t>(opl2::channelOfSlot(slot))];
+void Registers::updateIncrement(int slot) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
+  const ChannelRegisters& c = channels_[static_cast<std::size_t>(channelOfSlot(slot))];
   std::uint32_t f = c.fnum;
-  if (op.vib) f = static_cast<std::uint32_t>(static_cast<int>(f) + opl2::vibratoOffset(f, vibratoPos_, dvb_));
-  op.inc = opl2::phaseIncrement(f, c.block, op.mult2);
+  if (op.vib) f = static_cast<std::uint32_t>(static_cast<int>(f) + vibratoOffset(f, vibratoPos_, dvb_));
+  op.inc = phaseIncrement(f, c.block, op.mult2);
 }
 
-void Opl2Registers::updateKeyScaleLevel(int slot) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
-  const Opl2Channel& c = channels_[static_cast<std::size_t>(opl2::channelOfSlot(slot))];
-  op.attBase = 4 * op.tl + static_cast<std::int32_t>(opl2::kslAttenuation(c.fnum, c.block, op.ksl));
+void Registers::updateKeyScaleLevel(int slot) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
+  const ChannelRegisters& c = channels_[static_cast<std::size_t>(channelOfSlot(slot))];
+  op.attBase = 4 * op.tl + static_cast<std::int32_t>(kslAttenuation(c.fnum, c.block, op.ksl));
 }
 
-void Opl2Registers::updateRates(int slot) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
-  const Opl2Channel& c = channels_[static_cast<std::size_t>(opl2::channelOfSlot(slot))];
+void Registers::updateRates(int slot) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
+  const ChannelRegisters& c = channels_[static_cast<std::size_t>(channelOfSlot(slot))];
   const std::uint32_t noteBit = nts_ ? (c.fnum >> 8) & 1 : (c.fnum >> 9) & 1;
   const std::uint32_t keyCode = 2 * c.block + noteBit;
   const std::uint32_t k = op.ksr ? keyCode : keyCode >> 2;
@@ -203,12 +200,12 @@ void Opl2Registers::updateRates(int slot) {
   op.rate[static_cast<std::size_t>(EgState::release)] = effective(op.rr);
 }
 
-void Opl2Registers::updateWave(int slot) {
-  Opl2Operator& op = ops_[static_cast<std::size_t>(slot)];
-  op.wave = opl2::tables().wave[wse_ ? op.ws : 0].data();
+void Registers::updateWave(int slot) {
+  OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
+  op.wave = tables().wave[wse_ ? op.ws : 0].data();
 }
 
-void Opl2Registers::updateChannel(int ch) {
+void Registers::updateChannel(int ch) {
   const int mod = modulatorSlot(ch);
   for (int slot : {mod, mod + 3}) {
     updateIncrement(slot);
@@ -217,20 +214,20 @@ void Opl2Registers::updateChannel(int ch) {
   }
 }
 
-void Opl2Registers::updateKeys() {
+void Registers::updateKeys() {
   // Rhythm key bits per slot 12-17: BD keys both operators of channel 6.
   static constexpr std::array<std::uint8_t, 6> rhythmBit = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
   for (int s = 0; s < 18; ++s) {
-    bool key = channels_[static_cast<std::size_t>(opl2::channelOfSlot(s))].kon || csmPulse_;
+    bool key = channels_[static_cast<std::size_t>(channelOfSlot(s))].kon || csmPulse_;
     if (rhythm_ && s >= 12) key = key || (rhythmKeys_ & rhythmBit[static_cast<std::size_t>(s - 12)]) != 0;
     ops_[static_cast<std::size_t>(s)].key = key;
   }
 }
 
-void Opl2Registers::advanceVibrato() {
+void Registers::advanceVibrato() {
   vibratoPos_ = (vibratoPos_ + 1) & 7;
   for (int s = 0; s < 18; ++s)
     if (ops_[static_cast<std::size_t>(s)].vib) updateIncrement(s);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

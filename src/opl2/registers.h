@@ -8,18 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/opl2_tables.h"
-#include "platform/opl2_timers.h"
+#include "opl2/tables.h"
+#include "opl2/timers.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-namespace opl2 {
 // The first slot of channel ch; its carrier is 3 slots on.
 constexpr int modulatorSlot(int ch) { return (ch / 3) * 6 + ch % 3; }
-}  // namespace opl2
 
 // One operator as the registers set it up.
-struct Opl2Operator {
+struct OperatorRegisters {
   // Derived: what the sample loop reads.
   std::uint32_t inc = 0;               // phase increment in force, vibrato included
   std::array<std::uint8_t, 4> rate{};  // effective rate per EG state (attack..release)
@@ -38,7 +36,7 @@ struct Opl2Operator {
 };
 
 // One channel as the registers set it up.
-struct Opl2Channel {
+struct ChannelRegisters {
   std::uint32_t fnum = 0;     // 10 bits
   std::uint32_t block = 0;    // 3 bits
   bool kon = false;
@@ -46,10 +44,10 @@ struct Opl2Channel {
   bool additive = false;
 };
 
-class Opl2Registers {
+class Registers {
  public:
   // Power-on: all registers 0, every operator on the sine, timers stopped.
-  Opl2Registers();
+  Registers();
 
   // One register write. Writes to registers that do not exist are ignored.
   void write(std::uint8_t reg, std::uint8_t value);
@@ -68,10 +66,10 @@ class Opl2Registers {
   std::uint8_t value(std::uint8_t reg) const { return regs_[reg]; }
   std::uint8_t status() const { return timers_.status(); }
 
-  const Opl2Operator& op(int slot) const { return ops_[static_cast<std::size_t>(slot)]; }
-  const Opl2Operator& op(std::size_t slot) const { return ops_[slot]; }
-  const Opl2Channel& channel(int ch) const { return channels_[static_cast<std::size_t>(ch)]; }
-  const Opl2Channel& channel(std::size_t ch) const { return channels_[ch]; }
+  const OperatorRegisters& op(int slot) const { return ops_[static_cast<std::size_t>(slot)]; }
+  const OperatorRegisters& op(std::size_t slot) const { return ops_[slot]; }
+  const ChannelRegisters& channel(int ch) const { return channels_[static_cast<std::size_t>(ch)]; }
+  const ChannelRegisters& channel(std::size_t ch) const { return channels_[ch]; }
 
   bool csm() const { return csm_; }
   bool csmPulse() const { return csmPulse_; }
@@ -100,10 +98,10 @@ class Opl2Registers {
   void updateChannel(int ch);  // after F-number or block change
   void updateKeys();
 
-  std::array<Opl2Operator, 18> ops_;
-  std::array<Opl2Channel, 9> channels_;
+  std::array<OperatorRegisters, 18> ops_;
+  std::array<ChannelRegisters, 9> channels_;
   std::array<std::uint8_t, 256> regs_{};
-  Opl2Timers timers_;
+  Timers timers_;
 
   bool wse_ = false, nts_ = false, csm_ = false;
   bool dam_ = false, dvb_ = false, rhythm_ = false;
@@ -112,4 +110,4 @@ class Opl2Registers {
   int vibratoPos_ = 0;  // 0..7
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

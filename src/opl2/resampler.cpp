@@ -1,10 +1,10 @@
-#include "platform/sound_resampler.h"
+#include "opl2/resampler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
 constexpr int halfTaps = Resampler::taps / 2;
@@ -104,4 +104,4 @@ std::vector<float> resampleAll(std::span<const std::int16_t> input, std::uint32_
   return out;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -1,8 +1,8 @@
-#include "platform/sound_clock.h"
+#include "opl2/sound_clock.h"
 
 #include <algorithm>
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
 void SoundClock::setDivisor(std::uint16_t divisor) {
   divisor_ = divisor == 0 ? 65536u : divisor;
@@ -42,4 +42,4 @@ void SoundClock::render(std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

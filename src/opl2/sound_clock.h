@@ -10,12 +10,20 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/opl2.h"
-#include "platform/opl2_chip.h"
-#include "platform/opl2_emulator.h"
-#include "platform/timer.h"
+#include "opl2/card.h"
+#include "opl2/chip.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
+
+// The input clock of the PC's interval timer (8253/8254), in Hz.
+inline constexpr std::uint32_t pitClockHz = 1193182;
+
+// What runs on every tick of the timer.
+class TickHandler {
+ public:
+  virtual ~TickHandler() = default;
+  virtual void tick() = 0;
+};
 
 // Sees every register write as it is made (before the write waits of the queue).
 class WriteObserver {
@@ -24,25 +32,26 @@ class WriteObserver {
   virtual void registerWritten(std::uint8_t reg, std::uint8_t value) = 0;
 };
 
-class SoundClock final : public Timer, public Opl2 {
+class SoundClock {
  public:
-  static constexpr std::uint32_t sampleRate = Opl2Chip::sampleRate;
+  static constexpr std::uint32_t sampleRate = Chip::sampleRate;
   // Time is counted in units of 1 / (sampleRate * pitClockHz) s: one sample is pitClockHz
   // units and one timer count sampleRate units, so every tick falls on a whole unit.
   static constexpr std::uint64_t unitsPerSample = pitClockHz;
   static constexpr std::uint64_t unitsPerSecond = std::uint64_t{sampleRate} * pitClockHz;
 
-  // Timer. Divisor 0 counts as 65536; the BIOS rate until the first setDivisor. A new divisor
-  // starts a fresh period: from the tick that sets it, or from now outside a tick.
-  void setDivisor(std::uint16_t divisor) override;
-  TickHandler* setHandler(TickHandler* handler) override;
+  // The timer's channel 0: ticks come pitClockHz / divisor times a second. Divisor 0 counts
+  // as 65536; the BIOS rate until the first setDivisor. A new divisor starts a fresh period:
+  // from the tick that sets it, or from now outside a tick.
+  void setDivisor(std::uint16_t divisor);
+  // The handler run on every tick (nullptr: none); returns the one that was in place.
   // Nothing runs concurrently here; a threaded owner brings its own lock.
-  void lock() override {}
-  void unlock() override {}
+  TickHandler* setHandler(TickHandler* handler);
 
-  // Opl2: queued, applied one per sample ahead of the sample it affects.
-  void write(std::uint8_t reg, std::uint8_t value) override;
-  std::uint8_t status() override { return card_.status(); }
+  // The card's ports: writes are queued, applied one per sample ahead of the sample they
+  // affect.
+  void write(std::uint8_t reg, std::uint8_t value);
+  std::uint8_t status() { return card_.status(); }
 
   // Renders out.size() chip samples, running every tick that falls due on its sample.
   void render(std::span<std::int16_t> out);
@@ -57,7 +66,7 @@ class SoundClock final : public Timer, public Opl2 {
     return nextTick_ <= now_ ? 0 : (nextTick_ - now_ + unitsPerSample - 1) / unitsPerSample;
   }
   std::size_t pendingWrites() const { return card_.pendingWrites(); }
-  const Opl2Chip& chip() const { return card_.chip(); }
+  const Chip& chip() const { return card_.chip(); }
 
   void setObserver(WriteObserver* observer) { observer_ = observer; }
 
@@ -65,7 +74,7 @@ class SoundClock final : public Timer, public Opl2 {
   void runTick();
   std::uint64_t period() const { return std::uint64_t{divisor_} * sampleRate; }
 
-  Opl2Emulator card_;
+  Card card_;
   TickHandler* handler_ = nullptr;
   WriteObserver* observer_ = nullptr;
   std::uint32_t divisor_ = 65536;
@@ -76,4 +85,4 @@ class SoundClock final : public Timer, public Opl2 {
   std::uint64_t ticks_ = 0;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

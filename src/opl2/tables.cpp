@@ -1,9 +1,9 @@
-#include "platform/opl2_tables.h"
+#include "opl2/tables.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace bravik::platform::opl2 {
+namespace bravik::opl2 {
 namespace {
 
 void buildRoms(Tables& t) {
@@ -77,4 +77,4 @@ const Tables& tables() {
   return built;
 }
 
-}  // namespace bravik::platform::opl2
+}  // namespace bravik::opl2

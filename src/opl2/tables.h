@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace bravik::platform::opl2 {
+namespace bravik::opl2 {
 
 inline constexpr int sampleRate = 49716;  // 3.579545 MHz / 72
 
@@ -93,4 +93,4 @@ constexpr int vibratoOffset(std::uint32_t fnum, int position, bool deep) {
   }
 }
 
-}  // namespace bravik::platform::opl2
+}  // namespace bravik::opl2

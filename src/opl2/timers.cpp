@@ -1,8 +1,8 @@
-#include "platform/opl2_timers.h"
+#include "opl2/timers.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-bool Opl2Timers::Timer::tick() {
+bool Timers::Timer::tick() {
   if (!running) return false;
   if (counter != 0xFF) {
     ++counter;
@@ -13,7 +13,7 @@ bool Opl2Timers::Timer::tick() {
   return true;
 }
 
-void Opl2Timers::write(std::uint8_t reg, std::uint8_t value) {
+void Timers::write(std::uint8_t reg, std::uint8_t value) {
   switch (reg) {
     case 0x02: timer1_.preset = value; break;
     case 0x03: timer2_.preset = value; break;
@@ -29,7 +29,7 @@ void Opl2Timers::write(std::uint8_t reg, std::uint8_t value) {
 //      +----+-----+-----+------+----+----+
 // RST clears the flags and ignores the rest of the byte. A mask bit written 1 also clears
 // that timer's flag. ST 0 -> 1 loads the counter from the preset.
-void Opl2Timers::control(std::uint8_t value) {
+void Timers::control(std::uint8_t value) {
   if ((value & 0x80) != 0) {
     timer1_.flag = false;
     timer2_.flag = false;
@@ -45,7 +45,7 @@ void Opl2Timers::control(std::uint8_t value) {
   apply(timer2_, (value & 0x20) != 0, (value & 0x02) != 0);
 }
 
-bool Opl2Timers::advance() {
+bool Timers::advance() {
   divider_ = (divider_ + 1) & 15;
   bool overflow1 = false;
   if ((divider_ & 3) == 0) overflow1 = timer1_.tick();
@@ -53,7 +53,7 @@ bool Opl2Timers::advance() {
   return overflow1;
 }
 
-std::uint8_t Opl2Timers::status() const {
+std::uint8_t Timers::status() const {
   std::uint8_t s = 0x06;
   if (timer1_.flag) s |= 0x40;
   if (timer2_.flag) s |= 0x20;
@@ -61,4 +61,4 @@ std::uint8_t Opl2Timers::status() const {
   return s;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

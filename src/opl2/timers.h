@@ -3,9 +3,9 @@
 // timer 2 every 16 (320 us); both dividers run freely from the sample clock.
 #include <cstdint>
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-class Opl2Timers {
+class Timers {
  public:
   // Registers 02h (timer 1 preset), 03h (timer 2 preset) and 04h (control); others ignored.
   void write(std::uint8_t reg, std::uint8_t value);
@@ -37,4 +37,4 @@ class Opl2Timers {
   std::uint32_t divider_ = 0;  // samples since reset, modulo 16
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -1,30 +1,30 @@
-#include "platform/opl2_write_queue.h"
+#include "opl2/write_queue.h"
 
 #include <algorithm>
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-Opl2WriteQueue::Opl2WriteQueue() : ring_(1024) {}
+WriteQueue::WriteQueue() : ring_(1024) {}
 
-void Opl2WriteQueue::pushAt(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
+void WriteQueue::pushAt(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
   if (size_ == ring_.size()) grow();
   ring_[(head_ + size_) % ring_.size()] = Entry{sample, reg, value};
   ++size_;
 }
 
-void Opl2WriteQueue::pop() {
+void WriteQueue::pop() {
   head_ = (head_ + 1) % ring_.size();
   --size_;
 }
 
-void Opl2WriteQueue::grow() {
+void WriteQueue::grow() {
   std::vector<Entry> bigger(ring_.size() * 2);
   for (std::size_t i = 0; i < size_; ++i) bigger[i] = ring_[(head_ + i) % ring_.size()];
   ring_ = std::move(bigger);
   head_ = 0;
 }
 
-void Opl2WriteQueue::render(Opl2Chip& chip, std::span<std::int16_t> out) {
+void WriteQueue::render(Chip& chip, std::span<std::int16_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     if (size_ != 0 && front().due <= position_) {
@@ -43,4 +43,4 @@ void Opl2WriteQueue::render(Opl2Chip& chip, std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

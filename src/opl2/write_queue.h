@@ -8,13 +8,13 @@
 #include <span>
 #include <vector>
 
-#include "platform/opl2_chip.h"
+#include "opl2/chip.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 
-class Opl2WriteQueue {
+class WriteQueue {
  public:
-  Opl2WriteQueue();
+  WriteQueue();
 
   // A write for the next free sample boundary.
   void push(std::uint8_t reg, std::uint8_t value) { pushAt(0, reg, value); }
@@ -23,7 +23,7 @@ class Opl2WriteQueue {
   void pushAt(std::uint64_t sample, std::uint8_t reg, std::uint8_t value);
 
   // Renders out.size() samples, applying the due writes one per sample boundary.
-  void render(Opl2Chip& chip, std::span<std::int16_t> out);
+  void render(Chip& chip, std::span<std::int16_t> out);
 
   // Samples rendered through this queue so far.
   std::uint64_t position() const { return position_; }
@@ -48,4 +48,4 @@ class Opl2WriteQueue {
   std::uint64_t position_ = 0;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

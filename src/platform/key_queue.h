@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/key_decoder.h"
 
 namespace bravik::platform {
+
+// One keystroke as the BIOS queues it. `code` 0 means an extended key: a read gives 0 and the
+// next read gives `scan`.
+struct KeyStroke {
+  std::uint8_t code = 0;
+  std::uint8_t scan = 0;
+  bool operator==(const KeyStroke&) const = default;
+};
 
 class KeyQueue {
  public:

@@ -64,4 +64,11 @@ void VideoState::writeCharacter(std::uint8_t ch, std::uint8_t colour) {
   dirty = true;
 }
 
+bool hasBlinkingCells(const VideoState& video) {
+  if (video.mode != modeText) return false;
+  for (int i = 1; i < textBytes; i += 2)
+    if ((video.text[static_cast<std::size_t>(i)] & 0x80) != 0) return true;
+  return false;
+}
+
 }  // namespace bravik::platform

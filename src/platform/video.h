@@ -62,4 +62,12 @@ struct VideoState {
   void writeCharacter(std::uint8_t character, std::uint8_t colour);
 };
 
+// Hardware blink: every blinking cell shows and hides in unison, about twice a second (the
+// VGA's 16 frames at 70 Hz per phase).
+inline constexpr std::uint64_t blinkPhaseMs = 228;
+constexpr bool blinkVisibleAt(std::uint64_t ms) { return (ms / blinkPhaseMs) % 2 == 0; }
+constexpr std::uint64_t nextBlinkToggle(std::uint64_t ms) { return (ms / blinkPhaseMs + 1) * blinkPhaseMs; }
+// True when some visible cell has the blink bit, so the picture changes with the phase.
+bool hasBlinkingCells(const VideoState& video);
+
 }  // namespace bravik::platform

@@ -1,13 +1,13 @@
-#include "platform/scripted/scripted_devices.h"
+#include "scripted/devices.h"
 
 #include <stdlib.h>  // mkdtemp
 
 #include <fstream>
 #include <system_error>
 
-#include "platform/scripted/scripted_input.h"
+#include "scripted/input.h"
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 namespace fs = std::filesystem;
 
@@ -52,14 +52,14 @@ std::string outcome(std::string event, int error) {
 }
 }  // namespace
 
-FileRead ScriptedFiles::read(std::string_view name, OpenMode mode, std::size_t limit) {
-  FileRead result;
+platform::FileRead ScriptedFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit) {
+  platform::FileRead result;
   if (const auto failure = failures_.find(name); failure != failures_.end()) {
     result.error = failure->second;
   } else {
     result = files_.read(name, mode, limit);
   }
-  log_.push_back(outcome((mode == OpenMode::read ? "read " : "read+write ") + std::string(name), result.error));
+  log_.push_back(outcome((mode == platform::OpenMode::read ? "read " : "read+write ") + std::string(name), result.error));
   return result;
 }
 
@@ -124,9 +124,9 @@ void ScriptedTimer::setDivisor(std::uint16_t divisor) {
   log_.push_back("timer divisor " + std::to_string(divisor));
 }
 
-TickHandler* ScriptedTimer::setHandler(TickHandler* handler) {
+platform::TickHandler* ScriptedTimer::setHandler(platform::TickHandler* handler) {
   log_.push_back(handler ? "timer handler set" : "timer handler removed");
-  TickHandler* previous = handler_;
+  platform::TickHandler* previous = handler_;
   handler_ = handler;
   return previous;
 }
@@ -146,4 +146,4 @@ int ScriptedTimer::fireTicks(int n) {
   return ran;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

@@ -13,19 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "host/dos_files.h"
 #include "platform/opl2.h"
 #include "platform/programs.h"
 #include "platform/random.h"
 #include "platform/serial.h"
 #include "platform/timer.h"
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 using EventLog = std::vector<std::string>;
 
 // Events: "randomize", "random <bound> -> <value>".
-class ScriptedRandom : public Random {
+class ScriptedRandom : public platform::Random {
  public:
   explicit ScriptedRandom(EventLog& log) : log_(log) {}
   ScriptedRandom& draws(std::initializer_list<std::uint32_t> values);
@@ -55,10 +55,10 @@ class TemporaryFolder {
 
 // DosFiles over a temporary folder. Events: "read <name>", "read+write <name>",
 // "replace <name>", each followed by ": error N" when it failed.
-class ScriptedFiles : public Files {
+class ScriptedFiles : public platform::Files {
  public:
   explicit ScriptedFiles(EventLog& log) : log_(log), files_(folder_.path()) {}
-  FileRead read(std::string_view name, OpenMode mode,
+  platform::FileRead read(std::string_view name, platform::OpenMode mode,
                 std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
 
@@ -74,12 +74,12 @@ class ScriptedFiles : public Files {
  private:
   EventLog& log_;
   TemporaryFolder folder_;
-  DosFiles files_;
+  host::DosFiles files_;
   std::map<std::string, int, std::less<>> failures_;
 };
 
 // Events: "ansi check", "execute <program> <tail>" (no blank when the tail is empty).
-class ScriptedPrograms : public Programs {
+class ScriptedPrograms : public platform::Programs {
  public:
   explicit ScriptedPrograms(EventLog& log) : log_(log) {}
   std::uint8_t ansiAnswer = 0xFF;  // FFh: a driver is installed
@@ -96,7 +96,7 @@ class ScriptedPrograms : public Programs {
 
 // No FOSSIL driver: every function returns 0. Events: "serial status P", "serial init P",
 // "serial send C P".
-class ScriptedSerial : public Serial {
+class ScriptedSerial : public platform::Serial {
  public:
   explicit ScriptedSerial(EventLog& log) : log_(log) {}
   std::uint16_t status(std::uint16_t portIndex) override;
@@ -108,30 +108,30 @@ class ScriptedSerial : public Serial {
 };
 
 // Events: "timer divisor N", "timer handler set", "timer handler removed".
-class ScriptedTimer : public Timer {
+class ScriptedTimer : public platform::Timer {
  public:
   explicit ScriptedTimer(EventLog& log) : log_(log) {}
   void setDivisor(std::uint16_t divisor) override;
-  TickHandler* setHandler(TickHandler* handler) override;
+  platform::TickHandler* setHandler(platform::TickHandler* handler) override;
   void lock() override { ++lockDepth_; }
   void unlock() override;  // ScriptError when not locked
 
   // Runs the installed handler n times (none while locked or with no handler); returns how
   // many ticks ran.
   int fireTicks(int n);
-  TickHandler* handler() const { return handler_; }
+  platform::TickHandler* handler() const { return handler_; }
   std::uint16_t divisor() const { return divisor_; }
   bool locked() const { return lockDepth_ > 0; }
 
  private:
   EventLog& log_;
-  TickHandler* handler_ = nullptr;
+  platform::TickHandler* handler_ = nullptr;
   std::uint16_t divisor_ = 0;
   int lockDepth_ = 0;
 };
 
 // Register writes kept in order (not in the event log: songs make thousands).
-class ScriptedOpl2 : public Opl2 {
+class ScriptedOpl2 : public platform::Opl2 {
  public:
   std::uint8_t statusValue = 0x00;  // a card that passes the presence test; FFh: absent
   std::vector<std::pair<std::uint8_t, std::uint8_t>> writes;
@@ -140,4 +140,4 @@ class ScriptedOpl2 : public Opl2 {
   std::uint8_t status() override { return statusValue; }
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

@@ -1,11 +1,11 @@
-#include "platform/scripted/scripted_input.h"
+#include "scripted/input.h"
 
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "platform/scripted/utf8.h"
+#include "scripted/utf8.h"
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 namespace {
 // Key tests without a key and without any time passing: a loop that polls like this forever
@@ -13,13 +13,13 @@ namespace {
 constexpr std::uint32_t emptyPollLimit = 1'000'000;
 }  // namespace
 
-TimeOfDay ScriptedClock::now() {
+platform::TimeOfDay ScriptedClock::now() {
   const std::uint64_t ms = (originOfDay_ + (elapsed_ - originElapsed_)) % day;
-  return TimeOfDay{static_cast<std::uint8_t>(ms / 3'600'000), static_cast<std::uint8_t>(ms / 60'000 % 60),
+  return platform::TimeOfDay{static_cast<std::uint8_t>(ms / 3'600'000), static_cast<std::uint8_t>(ms / 60'000 % 60),
                    static_cast<std::uint8_t>(ms / 1000 % 60), static_cast<std::uint8_t>(ms / 10 % 100)};
 }
 
-void ScriptedClock::set(TimeOfDay time) {
+void ScriptedClock::set(platform::TimeOfDay time) {
   originElapsed_ = elapsed_;
   originOfDay_ = ((time.hour * 60ull + time.minute) * 60 + time.second) * 1000 + time.hundredths * 10ull;
 }
@@ -55,7 +55,7 @@ ScriptedKeyboard& ScriptedKeyboard::text(std::string_view cp437) {
 
 ScriptedKeyboard& ScriptedKeyboard::typeUtf8(std::string_view utf8) {
   for (const char32_t cp : decodeUtf8(utf8)) {
-    const int code = unicodeToCp437(cp);
+    const int code = platform::unicodeToCp437(cp);
     if (code < 0) throw ScriptError("no CP437 key for a typed character");
     key(static_cast<std::uint8_t>(code));
   }
@@ -129,4 +129,4 @@ bool ScriptedKeyboard::waitForKey(std::uint32_t milliseconds) {
   return true;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 // The program asked for more input than the test scripted (a key read with no keys left, a
 // random draw with none left, or a very long idle): the test fails instead of hanging.
@@ -27,15 +27,15 @@ class ScriptError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
-class ScriptedClock : public Clock {
+class ScriptedClock : public platform::Clock {
  public:
   static constexpr std::uint64_t day = 24ull * 60 * 60 * 1000;
 
-  TimeOfDay now() override;
+  platform::TimeOfDay now() override;
   void delay(std::uint32_t milliseconds) override { advance(milliseconds); }
 
   // The time of day from now on (default 20:00:00.00).
-  void set(TimeOfDay time);
+  void set(platform::TimeOfDay time);
   // Lets time pass. Time that passes while the key script is empty counts as idle; more than
   // the idle limit (default one day) in total throws ScriptExhausted.
   void advance(std::uint64_t milliseconds);
@@ -66,7 +66,7 @@ inline constexpr std::uint8_t left = 75;
 inline constexpr std::uint8_t right = 77;
 }  // namespace key
 
-class ScriptedKeyboard : public Keyboard {
+class ScriptedKeyboard : public platform::Keyboard {
  public:
   explicit ScriptedKeyboard(ScriptedClock& clock);
   ~ScriptedKeyboard() override { clock_.watchIdle({}); }
@@ -114,4 +114,4 @@ class ScriptedKeyboard : public Keyboard {
   std::uint32_t emptyPolls_ = 0;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

@@ -16,11 +16,11 @@
 
 #include "platform/ansi_driver.h"
 #include "platform/machine.h"
-#include "platform/scripted/scripted_devices.h"
-#include "platform/scripted/scripted_input.h"
 #include "platform/video.h"
+#include "scripted/devices.h"
+#include "scripted/input.h"
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 struct RunResult {
   int status = 0;       // 0 when the program returned
@@ -36,7 +36,7 @@ class ScriptedMachine {
 
   // Runs a program on this machine, turning ProgramExit into the result. ScriptExhausted
   // passes through, with a dump of the screen added to its message.
-  RunResult run(const std::function<void(Machine&)>& program);
+  RunResult run(const std::function<void(platform::Machine&)>& program);
 
   // The text screen. `text` gives the glyphs as UTF-8, `bytes` the CP437 bytes.
   std::string text(int column, int row, int length) const;
@@ -52,17 +52,17 @@ class ScriptedMachine {
   long indexOf(std::string_view event, std::size_t from = 0) const;
 
   EventLog events;
-  VideoState video;
+  platform::VideoState video;
   ScriptedClock clock;
   ScriptedKeyboard keyboard{clock};
   ScriptedRandom random{events};
   ScriptedFiles files{events};
-  AnsiDriver standardOutput{video};
+  platform::AnsiDriver standardOutput{video};
   ScriptedPrograms programs{events};
   ScriptedSerial serial{events};
   ScriptedTimer timer{events};
   ScriptedOpl2 opl2;
-  Machine machine{video, keyboard, clock, random, files, standardOutput, programs, serial, timer, opl2};
+  platform::Machine machine{video, keyboard, clock, random, files, standardOutput, programs, serial, timer, opl2};
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

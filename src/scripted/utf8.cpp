@@ -1,8 +1,8 @@
-#include "platform/scripted/utf8.h"
+#include "scripted/utf8.h"
 
 #include <cstdint>
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
@@ -27,4 +27,4 @@ std::u32string decodeUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

@@ -5,9 +5,9 @@
 
 #include "platform/utf8.h"  // appendUtf8
 
-namespace bravik::platform {
+namespace bravik::scripted {
 
 // Code points of well-formed UTF-8; a malformed byte gives U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

@@ -1,9 +1,9 @@
-#include "platform/posix/colour_depth.h"
+#include "terminal/colour_depth.h"
 
 #include <cstdlib>
 #include <string_view>
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
@@ -36,4 +36,4 @@ ColourDepth detectColourDepth(const std::function<const char*(const char*)>& var
   return ColourDepth::ansi16;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

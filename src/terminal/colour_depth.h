@@ -3,11 +3,11 @@
 // variables known terminals set). BRAVIK_COLOURS = 24bit, 256 or 16 overrides the guess.
 #include <functional>
 
-#include "platform/terminal_renderer.h"
+#include "terminal/renderer.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 
 // `variable` gives an environment variable's value, or nullptr when it is not set.
 ColourDepth detectColourDepth(const std::function<const char*(const char*)>& variable);
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal.h"
+#include "terminal/controlling_terminal.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 // Sent on taking the terminal over: alternate screen, cursor hidden, autowrap off (so the
@@ -264,4 +264,4 @@ bool Terminal::takeRedrawRequest() {
   return s.redraw.exchange(false);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bravik::platform {
+namespace bravik::terminal {
 
 class Terminal {
  public:
@@ -47,4 +47,4 @@ class Terminal {
 // True when both standard input and standard output are terminals.
 bool standardStreamsAreTerminals();
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -1,28 +1,28 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <optional>
 
 #include "platform/cp437.h"
 #include "platform/dos_keys.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 // The PC's codes, shared with the window's key translation.
-using dos_keys::ExtendedKey;
-using dos_keys::del;
-using dos_keys::down;
-using dos_keys::end;
-using dos_keys::f11;
-using dos_keys::f12;
-using dos_keys::function;
-using dos_keys::home;
-using dos_keys::insert;
-using dos_keys::left;
-using dos_keys::pageDown;
-using dos_keys::pageUp;
-using dos_keys::right;
-using dos_keys::up;
+using platform::dos_keys::ExtendedKey;
+using platform::dos_keys::del;
+using platform::dos_keys::down;
+using platform::dos_keys::end;
+using platform::dos_keys::f11;
+using platform::dos_keys::f12;
+using platform::dos_keys::function;
+using platform::dos_keys::home;
+using platform::dos_keys::insert;
+using platform::dos_keys::left;
+using platform::dos_keys::pageDown;
+using platform::dos_keys::pageUp;
+using platform::dos_keys::right;
+using platform::dos_keys::up;
 
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::size_t longestSequence = 64;  // a longer CSI is garbage and is dropped
@@ -30,24 +30,24 @@ constexpr std::size_t longestString = 4096;  // likewise for DCS/OSC/APC strings
 
 struct Step {
   std::size_t consumed = 0;  // 0: the head is unfinished, wait for more bytes
-  std::optional<KeyStroke> key;
+  std::optional<platform::KeyStroke> key;
   bool interrupt = false;
 };
 
 Step consume(std::size_t n) { return Step{n, std::nullopt, false}; }
-Step plainKey(std::size_t n, std::uint8_t code) { return Step{n, KeyStroke{code, 0}, false}; }
-Step extendedKey(std::size_t n, std::uint8_t scan) { return Step{n, KeyStroke{0, scan}, false}; }
+Step plainKey(std::size_t n, std::uint8_t code) { return Step{n, platform::KeyStroke{code, 0}, false}; }
+Step extendedKey(std::size_t n, std::uint8_t scan) { return Step{n, platform::KeyStroke{0, scan}, false}; }
 
 // xterm's modifier parameter is 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt.
 Step modified(std::size_t n, const ExtendedKey& key, int modifier) {
   const int bits = modifier > 1 ? modifier - 1 : 0;
   const bool shift = (bits & 1) != 0, ctrl = (bits & 4) != 0, alt = (bits & (2 | 8)) != 0;
-  return extendedKey(n, dos_keys::withModifiers(key, shift, ctrl, alt));
+  return extendedKey(n, platform::dos_keys::withModifiers(key, shift, ctrl, alt));
 }
 
 Step altKey(std::size_t n, std::uint8_t byte) {
-  if (byte == 0x7F) return extendedKey(n, dos_keys::altBackspace);
-  if (const auto scan = dos_keys::altScan(static_cast<char>(byte))) return extendedKey(n, *scan);
+  if (byte == 0x7F) return extendedKey(n, platform::dos_keys::altBackspace);
+  if (const auto scan = platform::dos_keys::altScan(static_cast<char>(byte))) return extendedKey(n, *scan);
   return consume(n);  // an Alt combination the PC has no code for
 }
 
@@ -112,7 +112,7 @@ Step csiKey(std::size_t n, std::span<const std::uint8_t> params, std::uint8_t fi
     if (const auto key = tildeKey(first)) return modified(n, *key, modifier);
     return consume(n);
   }
-  if (final == 'Z') return extendedKey(n, dos_keys::shiftTab);
+  if (final == 'Z') return extendedKey(n, platform::dos_keys::shiftTab);
   if (first > 1) return consume(n);
   if (const auto key = letterKey(final)) return modified(n, *key, modifier);
   return consume(n);
@@ -217,7 +217,7 @@ Step parseUtf8(std::span<const std::uint8_t> in, bool force) {
     if (b < low || b > high) return consume(1);
     value = (value << 6) | (b & 0x3Fu);
   }
-  if (const int byte = typedCp437(value); byte >= 0)
+  if (const int byte = platform::typedCp437(value); byte >= 0)
     return plainKey(length, static_cast<std::uint8_t>(byte));
   return consume(length);  // no CP437 form: the key is dropped
 }
@@ -226,7 +226,7 @@ Step parse(std::span<const std::uint8_t> in, bool force) {
   const std::uint8_t b = in[0];
   if (b == esc) return parseEscape(in, force);
   if (b == 0x03) return Step{1, std::nullopt, true};
-  if (b == 0x00) return extendedKey(1, dos_keys::ctrlSpace);
+  if (b == 0x00) return extendedKey(1, platform::dos_keys::ctrlSpace);
   if (b == 0x0A) return plainKey(1, 13);    // a terminal that sends LF for Enter
   if (b == 0x7F) return plainKey(1, 8);     // most terminals' Backspace
   if (b < 0x80) return plainKey(1, b);
@@ -234,23 +234,6 @@ Step parse(std::span<const std::uint8_t> in, bool force) {
 }
 
 }  // namespace
-
-int typedCp437(char32_t codePoint) {
-  // Look-alikes a user may type for glyphs CP437 has under another name (B.3 of the console
-  // notes); ø and Ø, which CP437 lacks, take EDh, the slashed circle of the VGA font.
-  switch (codePoint) {
-    case 0x03B2: return 0xE1;  // beta -> sharp s
-    case 0x03BC: return 0xE6;  // mu -> micro sign
-    case 0x2126: return 0xEA;  // ohm sign -> omega
-    case 0x2211: return 0xE4;  // n-ary sum -> sigma
-    case 0x2208: return 0xEE;  // element of -> epsilon
-    case 0x2205: return 0xED;  // empty set -> phi
-    case 0x00F8: return 0xED;  // ø
-    case 0x00D8: return 0xED;  // Ø
-    case 0x22C5: return 0xFA;  // dot operator -> middle dot
-    default: return unicodeToCp437(codePoint);
-  }
-}
 
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::uint64_t nowMs, DecodedInput& out) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
@@ -285,4 +268,4 @@ void KeyDecoder::decode(std::uint64_t nowMs, bool force, DecodedInput& out) {
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

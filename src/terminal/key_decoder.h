@@ -7,23 +7,14 @@
 #include <span>
 #include <vector>
 
-namespace bravik::platform {
+#include "platform/key_queue.h"
 
-// One keystroke as the BIOS queues it. `code` 0 means an extended key: a read gives 0 and the
-// next read gives `scan`.
-struct KeyStroke {
-  std::uint8_t code = 0;
-  std::uint8_t scan = 0;
-  bool operator==(const KeyStroke&) const = default;
-};
+namespace bravik::terminal {
 
 struct DecodedInput {
-  std::vector<KeyStroke> keys;
+  std::vector<platform::KeyStroke> keys;
   bool interrupt = false;  // Ctrl-C: the program is to end at once
 };
-
-// The CP437 byte of a character typed at the terminal, or -1 when CP437 has no form for it.
-int typedCp437(char32_t codePoint);
 
 class KeyDecoder {
  public:
@@ -46,4 +37,4 @@ class KeyDecoder {
   bool waiting_ = false;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

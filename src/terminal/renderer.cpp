@@ -1,10 +1,10 @@
-#include "platform/terminal_renderer.h"
+#include "terminal/renderer.h"
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "platform/vga_palette.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 constexpr char32_t unknownGlyph = 0xFFFFFFFF;
@@ -32,16 +32,9 @@ TerminalRenderer::Cell cellOf(char32_t glyph, int fg, int bg) {
 
 }  // namespace
 
-bool hasBlinkingCells(const VideoState& video) {
-  if (video.mode != modeText) return false;
-  for (int i = 1; i < textBytes; i += 2)
-    if ((video.text[static_cast<std::size_t>(i)] & 0x80) != 0) return true;
-  return false;
-}
-
 TerminalRenderer::TerminalRenderer(ColourDepth depth) {
   for (int i = 0; i < 256; ++i) {
-    const Rgb c = vgaPalette[static_cast<std::size_t>(i)];
+    const platform::Rgb c = platform::vgaPalette[static_cast<std::size_t>(i)];
     std::string& fg = foreground_[static_cast<std::size_t>(i)];
     std::string& bg = background_[static_cast<std::size_t>(i)];
     switch (depth) {
@@ -52,13 +45,13 @@ TerminalRenderer::TerminalRenderer(ColourDepth depth) {
         break;
       }
       case ColourDepth::xterm256: {
-        const std::string n = std::to_string(nearestXterm256(c));
+        const std::string n = std::to_string(platform::nearestXterm256(c));
         fg = "38;5;" + n;
         bg = "48;5;" + n;
         break;
       }
       case ColourDepth::ansi16: {
-        const int a = nearestAnsi16(c);
+        const int a = platform::nearestAnsi16(c);
         fg = std::to_string(a < 8 ? 30 + a : 90 + a - 8);
         bg = std::to_string(a < 8 ? 40 + a : 100 + a - 8);
         break;
@@ -79,14 +72,14 @@ void TerminalRenderer::invalidate() {
   clearFirst_ = true;
 }
 
-void TerminalRenderer::buildFrame(const VideoState& video, bool blinkVisible, Frame& frame) const {
-  if (video.mode == modeGraphics) {
+void TerminalRenderer::buildFrame(const platform::VideoState& video, bool blinkVisible, Frame& frame) const {
+  if (video.mode == platform::modeGraphics) {
     // The 40x25 character grid of mode 13h, each cell two terminal columns, on black.
-    for (int r = 0; r < graphicsRows; ++r) {
-      for (int c = 0; c < graphicsColumns; ++c) {
-        const GraphicsCell g = video.graphics[static_cast<std::size_t>(r * graphicsColumns + c)];
+    for (int r = 0; r < platform::graphicsRows; ++r) {
+      for (int c = 0; c < platform::graphicsColumns; ++c) {
+        const platform::GraphicsCell g = video.graphics[static_cast<std::size_t>(r * platform::graphicsColumns + c)];
         const auto at = static_cast<std::size_t>(r * columns + c * 2);
-        frame[at] = cellOf(cp437ToUnicode[g.character], g.colour, 0);
+        frame[at] = cellOf(platform::cp437ToUnicode[g.character], g.colour, 0);
         frame[at + 1] = cellOf(U' ', 0, 0);
       }
     }
@@ -98,11 +91,11 @@ void TerminalRenderer::buildFrame(const VideoState& video, bool blinkVisible, Fr
     const int bg = (attr >> 4) & 0x07;
     // Blink off phase: the foreground pixels take the background colour.
     const int fg = ((attr & 0x80) != 0 && !blinkVisible) ? bg : attr & 0x0F;
-    frame[static_cast<std::size_t>(i)] = cellOf(cp437ToUnicode[ch], fg, bg);
+    frame[static_cast<std::size_t>(i)] = cellOf(platform::cp437ToUnicode[ch], fg, bg);
   }
 }
 
-void TerminalRenderer::render(const VideoState& video, bool blinkVisible, std::string& out) {
+void TerminalRenderer::render(const platform::VideoState& video, bool blinkVisible, std::string& out) {
   Frame frame;
   buildFrame(video, blinkVisible, frame);
   const std::size_t start = out.size();
@@ -201,15 +194,15 @@ void TerminalRenderer::setColours(const Cell& cell, std::string& out) {
 
 void TerminalRenderer::writeCell(const Cell& cell, int row, int column, std::string& out) {
   setColours(cell, out);
-  appendUtf8(out, cell.glyph);
+  platform::appendUtf8(out, cell.glyph);
   cursorRow_ = row;
   // After the last column the cursor's place depends on the terminal; after an uncertain
   // glyph it depends on the font.
   cursorColumn_ = (column == columns || widthUncertain(cell.glyph)) ? 0 : column + 1;
 }
 
-void TerminalRenderer::drawCursor(const VideoState& video, std::string& out) {
-  const bool visible = video.mode == modeText && video.cursorVisible() &&
+void TerminalRenderer::drawCursor(const platform::VideoState& video, std::string& out) {
+  const bool visible = video.mode == platform::modeText && video.cursorVisible() &&
                        video.cursorColumn < columns && video.cursorRow < rows;
   if (!visible) {
     if (cursorShown_.value_or(true)) out += "\x1b[?25l";
@@ -232,4 +225,4 @@ void TerminalRenderer::drawCursor(const VideoState& video, std::string& out) {
   cursorShown_ = true;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -9,17 +9,9 @@
 
 #include "platform/video.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 
 enum class ColourDepth { trueColour, xterm256, ansi16 };
-
-// Hardware blink: every blinking cell shows and hides in unison, about twice a second (the
-// VGA's 16 frames at 70 Hz per phase).
-inline constexpr std::uint64_t blinkPhaseMs = 228;
-constexpr bool blinkVisibleAt(std::uint64_t ms) { return (ms / blinkPhaseMs) % 2 == 0; }
-constexpr std::uint64_t nextBlinkToggle(std::uint64_t ms) { return (ms / blinkPhaseMs + 1) * blinkPhaseMs; }
-// True when some visible cell has the blink bit, so the picture changes with the phase.
-bool hasBlinkingCells(const VideoState& video);
 
 class TerminalRenderer {
  public:
@@ -31,7 +23,7 @@ class TerminalRenderer {
   void invalidate();
   // Appends the bytes of one frame that bring the terminal to `video` in the given blink
   // phase; appends nothing when the terminal already shows it.
-  void render(const VideoState& video, bool blinkVisible, std::string& out);
+  void render(const platform::VideoState& video, bool blinkVisible, std::string& out);
 
   // One terminal cell: a glyph with palette colours; fg -1 when the glyph shows no foreground.
   struct Cell {
@@ -40,14 +32,14 @@ class TerminalRenderer {
     std::uint8_t bg = 0;
     bool operator==(const Cell&) const = default;
   };
-  static constexpr int columns = textColumns;
-  static constexpr int rows = textRows;
+  static constexpr int columns = platform::textColumns;
+  static constexpr int rows = platform::textRows;
 
  private:
   using Frame = std::array<Cell, columns * rows>;
-  void buildFrame(const VideoState& video, bool blinkVisible, Frame& frame) const;
+  void buildFrame(const platform::VideoState& video, bool blinkVisible, Frame& frame) const;
   void drawCells(const Frame& frame, std::string& out);
-  void drawCursor(const VideoState& video, std::string& out);
+  void drawCursor(const platform::VideoState& video, std::string& out);
   void moveTo(int row, int column, std::string& out);
   bool canFillGap(const Frame& frame, int row, int column) const;
   void writeCell(const Cell& cell, int row, int column, std::string& out);
@@ -65,4 +57,4 @@ class TerminalRenderer {
   bool clearFirst_ = true;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

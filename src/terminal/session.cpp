@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_session.h"
+#include "terminal/session.h"
 
 #include <poll.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/exit.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 // The shell's status for a program ended by Ctrl-C (128 + SIGINT).
@@ -16,19 +16,19 @@ constexpr int hangUpStatus = 129;
 
 }  // namespace
 
-TerminalSession::TerminalSession(Terminal& terminal, VideoState& video, ColourDepth depth)
+TerminalSession::TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth)
     : terminal_(terminal), video_(video), renderer_(depth) {}
 
 std::optional<std::uint64_t> TerminalSession::nextWake(std::uint64_t now) {
   std::optional<std::uint64_t> wake = decoder_.deadline();
-  if (hasBlinkingCells(video_)) wake = earliest(wake, nextBlinkToggle(now));
+  if (platform::hasBlinkingCells(video_)) wake = host::earliest(wake, platform::nextBlinkToggle(now));
   return wake;
 }
 
 void TerminalSession::sleep(int timeoutMs) {
   std::array<pollfd, 2> fds{pollfd{terminal_.inputFd(), POLLIN, 0}, pollfd{terminal_.wakeFd(), POLLIN, 0}};
   const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
-  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ProgramExit{hangUpStatus, {}};
+  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw platform::ProgramExit{hangUpStatus, {}};
   if (ready > 0 && (fds[0].revents & POLLIN) != 0) readInput();
   settleInput();
 }
@@ -36,22 +36,22 @@ void TerminalSession::sleep(int timeoutMs) {
 void TerminalSession::readInput() {
   std::array<std::uint8_t, 4096> buffer{};
   const long n = terminal_.read(buffer);
-  if (n < 0) throw ProgramExit{hangUpStatus, {}};
+  if (n < 0) throw platform::ProgramExit{hangUpStatus, {}};
   DecodedInput input;
-  decoder_.feed(std::span(buffer).first(static_cast<std::size_t>(n)), steadyMilliseconds(), input);
+  decoder_.feed(std::span(buffer).first(static_cast<std::size_t>(n)), host::steadyMilliseconds(), input);
   take(input);
 }
 
 void TerminalSession::settleInput() {
   DecodedInput input;
-  decoder_.expire(steadyMilliseconds(), input);
+  decoder_.expire(host::steadyMilliseconds(), input);
   take(input);
 }
 
 void TerminalSession::take(DecodedInput& input) {
-  if (input.interrupt) throw ProgramExit{interruptStatus, {}};
+  if (input.interrupt) throw platform::ProgramExit{interruptStatus, {}};
   if (dropKeys_) return;
-  for (const KeyStroke& key : input.keys) queue_.push(key);
+  for (const platform::KeyStroke& key : input.keys) queue_.push(key);
 }
 
 void TerminalSession::flush() {
@@ -61,7 +61,7 @@ void TerminalSession::flush() {
   }
   const Terminal::Size size = terminal_.size();
   if (size.columns < minimumColumns || size.rows < minimumRows) waitWhileTooSmall();
-  const bool blink = blinkVisibleAt(steadyMilliseconds());
+  const bool blink = platform::blinkVisibleAt(host::steadyMilliseconds());
   if (!video_.dirty && !redraw_ && blink == lastBlink_) return;
   frame_.clear();
   redraw_ = false;
@@ -91,7 +91,7 @@ void TerminalSession::waitWhileTooSmall() {
 }
 
 void TerminalSession::send(const std::string& bytes) {
-  if (!terminal_.write(bytes)) throw ProgramExit{hangUpStatus, {}};
+  if (!terminal_.write(bytes)) throw platform::ProgramExit{hangUpStatus, {}};
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

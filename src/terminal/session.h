@@ -6,17 +6,17 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/posix/front_end_keyboard.h"
-#include "platform/posix/terminal.h"
-#include "platform/terminal_renderer.h"
+#include "host/front_end_keyboard.h"
 #include "platform/video.h"
+#include "terminal/controlling_terminal.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 
-class TerminalSession final : public FrontEndKeyboard {
+class TerminalSession final : public host::FrontEndKeyboard {
  public:
-  TerminalSession(Terminal& terminal, VideoState& video, ColourDepth depth);
+  TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth);
 
   // Sends the changes since the last frame. While the window is smaller than 80x25 it shows a
   // notice instead and waits until the window is large enough.
@@ -37,7 +37,7 @@ class TerminalSession final : public FrontEndKeyboard {
   void send(const std::string& bytes);
 
   Terminal& terminal_;
-  VideoState& video_;
+  platform::VideoState& video_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
   std::string frame_;
@@ -46,4 +46,4 @@ class TerminalSession final : public FrontEndKeyboard {
   bool dropKeys_ = false;  // while the size notice is up, typed keys go nowhere
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

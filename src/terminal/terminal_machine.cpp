@@ -1,14 +1,14 @@
-#include "platform/posix/real_machine.h"
+#include "terminal/terminal_machine.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "host/program_ending.h"
 #include "platform/exit.h"
-#include "platform/posix/colour_depth.h"
-#include "platform/posix/program_ending.h"
+#include "terminal/colour_depth.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 ColourDepth environmentColourDepth() {
@@ -27,7 +27,7 @@ RealMachine::RealMachine()
       clock_(session_),
       files_(std::filesystem::current_path()),
       ansi_(video_),
-      sound_(openSoundDevice()),
+      sound_(host::openSoundDevice()),
       machine_{video_, session_, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_} {}
 
 RealMachine::~RealMachine() {
@@ -37,17 +37,17 @@ RealMachine::~RealMachine() {
   sound_.reset();
 }
 
-int runOnRealMachine(const std::function<void(Machine&)>& program) {
+int runOnRealMachine(const std::function<void(platform::Machine&)>& program) {
   if (!standardStreamsAreTerminals()) {
     std::cerr << "bravik: standard input and output must be a terminal\n";
     return 1;
   }
-  const ProgramEnding ending = runToEnding([&program] {
+  const host::ProgramEnding ending = host::runToEnding([&program] {
     RealMachine real;
     program(real.machine());
   });
   // The machine, and with it the terminal, is restored by now.
-  return finish(ending);
+  return host::finish(ending);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -4,18 +4,18 @@
 #include <functional>
 #include <memory>
 
+#include "host/dos_files.h"
+#include "host/sound_device.h"
+#include "host/stand_ins.h"
+#include "host/system_clock.h"
+#include "host/system_random.h"
 #include "platform/ansi_driver.h"
-#include "platform/dos_files.h"
 #include "platform/machine.h"
-#include "platform/posix/sound.h"
-#include "platform/posix/stand_ins.h"
-#include "platform/posix/system_clock.h"
-#include "platform/posix/system_random.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/terminal_session.h"
 #include "platform/video.h"
+#include "terminal/controlling_terminal.h"
+#include "terminal/session.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 
 class RealMachine {
  public:
@@ -26,26 +26,26 @@ class RealMachine {
   RealMachine(const RealMachine&) = delete;
   RealMachine& operator=(const RealMachine&) = delete;
 
-  Machine& machine() { return machine_; }
+  platform::Machine& machine() { return machine_; }
 
  private:
   [[maybe_unused]] bool signalsKept_;  // set first: before the sound device starts
-  VideoState video_;
+  platform::VideoState video_;
   Terminal terminal_;
   TerminalSession session_;
-  SystemClock clock_;
-  SystemRandom random_;
-  DosFiles files_;
-  AnsiDriver ansi_;
-  BuiltInAnsiPrograms programs_;
-  NoSerialDriver serial_;
-  std::unique_ptr<SoundDevice> sound_;
-  Machine machine_;
+  host::SystemClock clock_;
+  host::SystemRandom random_;
+  host::DosFiles files_;
+  platform::AnsiDriver ansi_;
+  host::BuiltInAnsiPrograms programs_;
+  host::NoSerialDriver serial_;
+  std::unique_ptr<host::SoundDevice> sound_;
+  platform::Machine machine_;
 };
 
 // Runs the program on the real machine and returns the exit status: 0 when it returns,
 // ProgramExit's status when it ends that way (its report printed on stderr once the terminal
 // is restored), 130 after Ctrl-C, 1 when standard input or output is not a terminal.
-int runOnRealMachine(const std::function<void(Machine&)>& program);
+int runOnRealMachine(const std::function<void(platform::Machine&)>& program);
 
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

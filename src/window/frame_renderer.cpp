@@ -1,14 +1,14 @@
-#include "platform/window/frame_renderer.h"
+#include "window/frame_renderer.h"
 
 #include <algorithm>
 
 #include "platform/vga_palette.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 Rgba colour(std::uint8_t index) {
-  const Rgb c = vgaPalette[index];
+  const platform::Rgb c = platform::vgaPalette[index];
   return Rgba{c.r, c.g, c.b, 0xFF};
 }
 
@@ -37,15 +37,15 @@ void FrameRenderer::invalidate() { valid_ = false; }
 
 void FrameRenderer::setMode(std::uint8_t mode) {
   mode_ = mode;
-  const bool text = mode != modeGraphics;
+  const bool text = mode != platform::modeGraphics;
   width_ = text ? textFrameWidth : graphicsFrameWidth;
   height_ = text ? textFrameHeight : graphicsFrameHeight;
   pixels_.assign(static_cast<std::size_t>(width_ * height_), colour(0));
-  front_.assign(text ? textColumns * textRows : graphicsColumns * graphicsRows, Look{});
+  front_.assign(text ? platform::textColumns * platform::textRows : platform::graphicsColumns * platform::graphicsRows, Look{});
   valid_ = false;
 }
 
-FrameRenderer::Look FrameRenderer::textLook(const VideoState& video, int index, bool blinkVisible,
+FrameRenderer::Look FrameRenderer::textLook(const platform::VideoState& video, int index, bool blinkVisible,
                                             bool cursorOn) const {
   const auto offset = static_cast<std::size_t>(index) * 2;
   const std::uint8_t attribute = video.text[offset + 1];
@@ -55,7 +55,7 @@ FrameRenderer::Look FrameRenderer::textLook(const VideoState& video, int index, 
   look.bg = (attribute >> 4) & 0x07;
   // Blink on, as after every BIOS mode set: the glyph vanishes in the off phase.
   if ((attribute & 0x80) != 0 && !blinkVisible) look.fg = look.bg;
-  const bool cursorHere = index == video.cursorRow * textColumns + video.cursorColumn;
+  const bool cursorHere = index == video.cursorRow * platform::textColumns + video.cursorColumn;
   if (cursorHere && cursorOn) {
     if (const auto lines = cursorLines(video.cursorShape)) {
       look.cursorFirst = static_cast<std::uint8_t>(lines->first);
@@ -67,7 +67,7 @@ FrameRenderer::Look FrameRenderer::textLook(const VideoState& video, int index, 
   return look;
 }
 
-bool FrameRenderer::sameInput(const VideoState& video, bool blinkVisible, bool cursorOn) {
+bool FrameRenderer::sameInput(const platform::VideoState& video, bool blinkVisible, bool cursorOn) {
   const bool same = last_.text == video.text && last_.graphics == video.graphics &&
                     last_.cursorColumn == video.cursorColumn && last_.cursorRow == video.cursorRow &&
                     last_.cursorShape == video.cursorShape && last_.blinkVisible == blinkVisible &&
@@ -83,16 +83,16 @@ bool FrameRenderer::sameInput(const VideoState& video, bool blinkVisible, bool c
   return false;
 }
 
-int FrameRenderer::render(const VideoState& video, bool blinkVisible, bool cursorOn) {
-  const std::uint8_t mode = video.mode == modeGraphics ? modeGraphics : modeText;
+int FrameRenderer::render(const platform::VideoState& video, bool blinkVisible, bool cursorOn) {
+  const std::uint8_t mode = video.mode == platform::modeGraphics ? platform::modeGraphics : platform::modeText;
   if (mode != mode_) setMode(mode);
   if (sameInput(video, blinkVisible, cursorOn) && valid_) return 0;
   int drawn = 0;
   const int cells = static_cast<int>(front_.size());
   for (int i = 0; i < cells; ++i) {
     Look look;
-    if (mode == modeGraphics) {
-      const GraphicsCell& cell = video.graphics[static_cast<std::size_t>(i)];
+    if (mode == platform::modeGraphics) {
+      const platform::GraphicsCell& cell = video.graphics[static_cast<std::size_t>(i)];
       look.glyph = cell.character;
       look.fg = cell.colour;
     } else {
@@ -101,7 +101,7 @@ int FrameRenderer::render(const VideoState& video, bool blinkVisible, bool curso
     Look& shown = front_[static_cast<std::size_t>(i)];
     if (valid_ && shown == look) continue;
     shown = look;
-    if (mode == modeGraphics) drawGraphicsCell(i, look);
+    if (mode == platform::modeGraphics) drawGraphicsCell(i, look);
     else drawTextCell(i, look);
     ++drawn;
   }
@@ -112,8 +112,8 @@ int FrameRenderer::render(const VideoState& video, bool blinkVisible, bool curso
 void FrameRenderer::drawTextCell(int index, const Look& look) {
   const Rgba fg = colour(look.fg);
   const Rgba bg = colour(look.bg);
-  const int x0 = (index % textColumns) * textCellWidth;
-  const int y0 = (index / textColumns) * textCellHeight;
+  const int x0 = (index % platform::textColumns) * textCellWidth;
+  const int y0 = (index / platform::textColumns) * textCellHeight;
   const bool ninth = extendsIntoNinthColumn(look.glyph);
   const CellFont& font = fonts_.text;
   for (int y = 0; y < textCellHeight; ++y) {
@@ -130,8 +130,8 @@ void FrameRenderer::drawTextCell(int index, const Look& look) {
 void FrameRenderer::drawGraphicsCell(int index, const Look& look) {
   const Rgba fg = colour(look.fg);
   const Rgba bg = colour(0);  // the BIOS draws the glyph's clear pixels in colour 0
-  const int x0 = (index % graphicsColumns) * graphicsCellSize;
-  const int y0 = (index / graphicsColumns) * graphicsCellSize;
+  const int x0 = (index % platform::graphicsColumns) * graphicsCellSize;
+  const int y0 = (index / platform::graphicsColumns) * graphicsCellSize;
   const CellFont& font = fonts_.graphics;
   for (int y = 0; y < graphicsCellSize; ++y) {
     const std::uint8_t bits = y < font.height ? font.row(look.glyph, y) : 0;
@@ -140,4 +140,4 @@ void FrameRenderer::drawGraphicsCell(int index, const Look& look) {
   }
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

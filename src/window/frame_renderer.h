@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "platform/window/psf_font.h"
+#include "window/psf_font.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
 // One pixel, its bytes in the order R, G, B, A in memory.
 struct Rgba {
@@ -23,11 +23,11 @@ static_assert(sizeof(Rgba) == 4);
 
 inline constexpr int textCellWidth = 9;
 inline constexpr int textCellHeight = 16;
-inline constexpr int textFrameWidth = textColumns * textCellWidth;   // 720
-inline constexpr int textFrameHeight = textRows * textCellHeight;    // 400
+inline constexpr int textFrameWidth = platform::textColumns * textCellWidth;   // 720
+inline constexpr int textFrameHeight = platform::textRows * textCellHeight;    // 400
 inline constexpr int graphicsCellSize = 8;
-inline constexpr int graphicsFrameWidth = graphicsColumns * graphicsCellSize;  // 320
-inline constexpr int graphicsFrameHeight = graphicsRows * graphicsCellSize;    // 200
+inline constexpr int graphicsFrameWidth = platform::graphicsColumns * graphicsCellSize;  // 320
+inline constexpr int graphicsFrameHeight = platform::graphicsRows * graphicsCellSize;    // 200
 
 // The hardware cursor blinks twice as fast as blinking text: 8 frames at 70 Hz per phase.
 inline constexpr std::uint64_t cursorPhaseMs = 114;
@@ -49,7 +49,7 @@ class FrameRenderer {
 
   // Brings the frame up to `video` in the given blink and cursor phases. Returns the number of
   // cells drawn: 0 when the frame already showed exactly this.
-  int render(const VideoState& video, bool blinkVisible, bool cursorOn);
+  int render(const platform::VideoState& video, bool blinkVisible, bool cursorOn);
   // The next render draws every cell.
   void invalidate();
 
@@ -70,19 +70,19 @@ class FrameRenderer {
     bool operator==(const Look&) const = default;
   };
   void setMode(std::uint8_t mode);
-  Look textLook(const VideoState& video, int index, bool blinkVisible, bool cursorOn) const;
+  Look textLook(const platform::VideoState& video, int index, bool blinkVisible, bool cursorOn) const;
   void drawTextCell(int index, const Look& look);
   void drawGraphicsCell(int index, const Look& look);
 
   // The input of the last frame, so that an unchanged screen is recognised at once.
   struct Input {
-    std::array<std::uint8_t, textBytes> text{};
-    std::array<GraphicsCell, graphicsColumns * graphicsRows> graphics{};
+    std::array<std::uint8_t, platform::textBytes> text{};
+    std::array<platform::GraphicsCell, platform::graphicsColumns * platform::graphicsRows> graphics{};
     std::uint8_t cursorColumn = 0, cursorRow = 0;
     std::uint16_t cursorShape = 0;
     bool blinkVisible = false, cursorOn = false;
   };
-  bool sameInput(const VideoState& video, bool blinkVisible, bool cursorOn);
+  bool sameInput(const platform::VideoState& video, bool blinkVisible, bool cursorOn);
 
   VgaFonts fonts_;
   Input last_;
@@ -94,4 +94,4 @@ class FrameRenderer {
   bool valid_ = false;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

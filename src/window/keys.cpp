@@ -1,16 +1,17 @@
-#include "platform/window/window_keys.h"
+#include "window/keys.h"
 
 #include <SDL_keyboard.h>
 
+#include "platform/cp437.h"
 #include "platform/dos_keys.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
-namespace dk = dos_keys;
+namespace dk = platform::dos_keys;
 
-constexpr KeyStroke plain(std::uint8_t code) { return KeyStroke{code, 0}; }
-constexpr KeyStroke extended(std::uint8_t scan) { return KeyStroke{0, scan}; }
+constexpr platform::KeyStroke plain(std::uint8_t code) { return platform::KeyStroke{code, 0}; }
+constexpr platform::KeyStroke extended(std::uint8_t scan) { return platform::KeyStroke{0, scan}; }
 
 std::optional<dk::ExtendedKey> editingKey(SDL_Keycode key, bool numLock) {
   switch (key) {
@@ -58,7 +59,7 @@ std::optional<std::uint8_t> controlCode(SDL_Keycode key) {
   }
 }
 
-std::optional<KeyStroke> ordinaryKey(SDL_Keycode key, bool shift, bool ctrl, bool alt) {
+std::optional<platform::KeyStroke> ordinaryKey(SDL_Keycode key, bool shift, bool ctrl, bool alt) {
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return plain(ctrl ? 10 : 13);
@@ -102,14 +103,14 @@ WindowKey windowKey(SDL_Keycode key, std::uint16_t modifiers) {
   return {};
 }
 
-std::vector<KeyStroke> windowText(std::string_view utf8) {
-  std::vector<KeyStroke> keys;
+std::vector<platform::KeyStroke> windowText(std::string_view utf8) {
+  std::vector<platform::KeyStroke> keys;
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t c = nextCodePoint(utf8, i);
     if (c < 0x20 || c == 0x7F) continue;
-    if (const int byte = typedCp437(c); byte >= 0) keys.push_back(plain(static_cast<std::uint8_t>(byte)));
+    if (const int byte = platform::typedCp437(c); byte >= 0) keys.push_back(plain(static_cast<std::uint8_t>(byte)));
   }
   return keys;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
 struct WindowKey {
-  std::optional<KeyStroke> key;
+  std::optional<platform::KeyStroke> key;
   bool interrupt = false;  // Ctrl+C: the program is to end at once, as in the terminal
 };
 
@@ -25,6 +25,6 @@ WindowKey windowKey(SDL_Keycode key, std::uint16_t modifiers);
 
 // The CP437 codes of text typed into the window (UTF-8, as SDL delivers it); characters CP437
 // has no form for, and control characters, give nothing.
-std::vector<KeyStroke> windowText(std::string_view utf8);
+std::vector<platform::KeyStroke> windowText(std::string_view utf8);
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

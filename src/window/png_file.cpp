@@ -1,4 +1,4 @@
-#include "platform/window/png_file.h"
+#include "window/png_file.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 // libpng's simplified interface: it handles its own error recovery, so no longjmp crosses
@@ -65,10 +65,10 @@ void writePng(const std::filesystem::path& path, std::span<const Rgba> pixels, i
   }
 }
 
-void writeScreenshot(const std::filesystem::path& path, const VideoState& video, const VgaFonts& fonts) {
+void writeScreenshot(const std::filesystem::path& path, const platform::VideoState& video, const VgaFonts& fonts) {
   FrameRenderer renderer(fonts);
   renderer.render(video, true, true);
   writePng(path, renderer.pixels(), renderer.width(), renderer.height());
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

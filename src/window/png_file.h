@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "platform/video.h"
-#include "platform/window/frame_renderer.h"
+#include "window/frame_renderer.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
 class PngError : public std::runtime_error {
  public:
@@ -21,6 +21,6 @@ class PngError : public std::runtime_error {
 void writePng(const std::filesystem::path& path, std::span<const Rgba> pixels, int width, int height);
 
 // The screen as the window shows it, blinking text and the cursor in their visible phase.
-void writeScreenshot(const std::filesystem::path& path, const VideoState& video, const VgaFonts& fonts);
+void writeScreenshot(const std::filesystem::path& path, const platform::VideoState& video, const VgaFonts& fonts);
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -1,4 +1,4 @@
-#include "platform/window/psf_font.h"
+#include "window/psf_font.h"
 
 #include <zlib.h>
 
@@ -11,7 +11,7 @@
 #include "platform/byte_reader.h"
 #include "platform/cp437.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 // Header values of the PSF formats, from the Linux console's font documentation.
@@ -27,14 +27,14 @@ constexpr std::size_t largestFontFile = 4u << 20;
 constexpr std::uint32_t mostGlyphs = 65536;
 constexpr std::uint32_t tallestGlyph = 64;
 
-void readGlyphs(ByteReader& in, std::size_t count, std::size_t height, PsfFont& font) {
+void readGlyphs(platform::ByteReader& in, std::size_t count, std::size_t height, PsfFont& font) {
   const auto rows = in.bytes(count * height);
   if (in.failed()) throw FontError("the font file ends inside its glyphs");
   font.height = static_cast<int>(height);
   font.rows.assign(rows.begin(), rows.end());
 }
 
-PsfFont parsePsf1(ByteReader& in) {
+PsfFont parsePsf1(platform::ByteReader& in) {
   in.skip(2);
   const std::uint8_t mode = in.u8();
   const std::uint8_t height = in.u8();
@@ -57,7 +57,7 @@ PsfFont parsePsf1(ByteReader& in) {
 }
 
 // One UTF-8 character of a PSF2 table; nothing for a malformed one (its lead byte is dropped).
-std::optional<char32_t> utf8(ByteReader& in, std::uint8_t lead) {
+std::optional<char32_t> utf8(platform::ByteReader& in, std::uint8_t lead) {
   int length = 0;
   char32_t value = 0;
   if (lead < 0x80) return lead;
@@ -73,7 +73,7 @@ std::optional<char32_t> utf8(ByteReader& in, std::uint8_t lead) {
   return value;
 }
 
-PsfFont parsePsf2(ByteReader& in) {
+PsfFont parsePsf2(platform::ByteReader& in) {
   in.skip(4);
   (void)in.u32le();  // version 0 is the only one; later ones are read the same way
   const std::uint32_t headerSize = in.u32le();
@@ -169,7 +169,7 @@ PsfFont parsePsf(std::span<const std::uint8_t> bytes) {
     const auto inflated = gunzip(bytes, largestFontFile);
     return parsePsf(inflated);
   }
-  ByteReader in(bytes);
+  platform::ByteReader in(bytes);
   if (bytes.size() >= 2 && bytes[0] == psf1Magic0 && bytes[1] == psf1Magic1) return parsePsf1(in);
   if (bytes.size() >= 4 && std::equal(psf2Magic.begin(), psf2Magic.end(), bytes.begin())) return parsePsf2(in);
   throw FontError("not a PSF console font");
@@ -196,7 +196,7 @@ int addMissingGlyphs(CellFont& cells, const PsfFont& font) {
   int added = 0;
   for (std::size_t c = 0; c < 256; ++c) {
     if (cells.present[c]) continue;
-    const char32_t u = cp437ToUnicode[c];
+    const char32_t u = platform::cp437ToUnicode[c];
     auto found = glyphOf.find(u);
     if (found == glyphOf.end()) found = glyphOf.find(alternative(u));
     if (found == glyphOf.end()) continue;
@@ -279,4 +279,4 @@ std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& f
 
 std::optional<VgaFonts> findVgaFonts(std::string& why) { return findVgaFonts(consoleFontFolders(), why); }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace bravik::platform {
+namespace bravik::window {
 
 // A font file that cannot be used: unreadable, not PSF, truncated, too wide.
 class FontError : public std::runtime_error {
@@ -70,4 +70,4 @@ std::span<const char* const> graphicsFontNames();
 std::optional<VgaFonts> findVgaFonts(std::string& why);
 std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, std::string& why);
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -1,13 +1,13 @@
-#include "platform/window/screenshot_keyboard.h"
+#include "window/screenshot_keyboard.h"
 
 #include "platform/exit.h"
-#include "platform/window/png_file.h"
+#include "window/png_file.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
-bool sameScreen(const VideoState& a, const VideoState& b) {
+bool sameScreen(const platform::VideoState& a, const platform::VideoState& b) {
   if (a.mode != b.mode) return false;
-  if (a.mode == modeGraphics) return a.graphics == b.graphics;
+  if (a.mode == platform::modeGraphics) return a.graphics == b.graphics;
   return a.text == b.text && a.cursorColumn == b.cursorColumn && a.cursorRow == b.cursorRow &&
          a.cursorShape == b.cursorShape;
 }
@@ -17,10 +17,10 @@ void ScreenshotKeyboard::capture() {
   try {
     writeScreenshot(file_, video_, fonts_);
   } catch (const std::exception& error) {
-    throw ProgramExit{1, std::string("bravik: ") + error.what()};
+    throw platform::ProgramExit{1, std::string("bravik: ") + error.what()};
   }
   last_ = video_;
   ++written_;
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

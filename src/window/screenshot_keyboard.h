@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/watched_keyboard.h"
 #include "platform/video.h"
-#include "platform/window/psf_font.h"
+#include "platform/watched_keyboard.h"
+#include "window/psf_font.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
-class ScreenshotKeyboard final : public WatchedKeyboard {
+class ScreenshotKeyboard final : public platform::WatchedKeyboard {
  public:
-  ScreenshotKeyboard(Keyboard& keyboard, const VideoState& video, VgaFonts fonts, std::filesystem::path file)
-      : WatchedKeyboard(keyboard, [this](Call call) { if (call != Call::test) capture(); }),
+  ScreenshotKeyboard(platform::Keyboard& keyboard, const platform::VideoState& video, VgaFonts fonts, std::filesystem::path file)
+      : platform::WatchedKeyboard(keyboard, [this](Call call) { if (call != Call::test) capture(); }),
         video_(video), fonts_(std::move(fonts)), file_(std::move(file)) {}
 
   int picturesWritten() const { return written_; }
@@ -23,14 +23,14 @@ class ScreenshotKeyboard final : public WatchedKeyboard {
   // Throws ProgramExit (status 1, with the reason) when the file cannot be written.
   void capture();
 
-  const VideoState& video_;
+  const platform::VideoState& video_;
   VgaFonts fonts_;
   std::filesystem::path file_;
-  std::optional<VideoState> last_;
+  std::optional<platform::VideoState> last_;
   int written_ = 0;
 };
 
 // True when two screens look the same (mode, cells, cursor); the dirty flag is not compared.
-bool sameScreen(const VideoState& a, const VideoState& b);
+bool sameScreen(const platform::VideoState& a, const platform::VideoState& b);
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

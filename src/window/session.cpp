@@ -1,23 +1,23 @@
-#include "platform/window/window_session.h"
+#include "window/session.h"
 
 #include <string>
 
 #include "platform/exit.h"
-#include "platform/terminal_renderer.h"
-#include "platform/window/window_keys.h"
+#include "terminal/renderer.h"
+#include "window/keys.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 // Opened at the monitor's 4:3 shape, 960x720 being 720x400 stretched to it.
 constexpr int initialWidth = 960;
 constexpr int initialHeight = 720;
 
-bool textCursorShown(const VideoState& video) { return video.mode != modeGraphics && video.cursorVisible(); }
+bool textCursorShown(const platform::VideoState& video) { return video.mode != platform::modeGraphics && video.cursorVisible(); }
 
 }  // namespace
 
-WindowSession::WindowSession(VideoState& video, VgaFonts fonts, WindowOptions options)
+WindowSession::WindowSession(platform::VideoState& video, VgaFonts fonts, WindowOptions options)
     : video_(video), renderer_(std::move(fonts)), options_(options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted_ = true;
@@ -52,8 +52,8 @@ WindowSession::~WindowSession() {
 
 std::optional<std::uint64_t> WindowSession::nextWake(std::uint64_t now) {
   std::optional<std::uint64_t> wake;
-  if (hasBlinkingCells(video_)) wake = nextBlinkToggle(now);
-  if (textCursorShown(video_)) wake = earliest(wake, nextCursorToggle(now));
+  if (platform::hasBlinkingCells(video_)) wake = platform::nextBlinkToggle(now);
+  if (textCursorShown(video_)) wake = host::earliest(wake, nextCursorToggle(now));
   return wake;
 }
 
@@ -74,14 +74,14 @@ void WindowSession::handle(const SDL_Event& event) {
   const bool swallow = swallowText_;
   swallowText_ = false;
   switch (event.type) {
-    case SDL_QUIT: throw ProgramExit{windowClosedStatus, {}};
+    case SDL_QUIT: throw platform::ProgramExit{windowClosedStatus, {}};
     case SDL_KEYDOWN: handleKey(event.key); break;
     case SDL_TEXTINPUT:
       if (!swallow)
-        for (const KeyStroke& key : windowText(event.text.text)) queue_.push(key);
+        for (const platform::KeyStroke& key : windowText(event.text.text)) queue_.push(key);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{windowClosedStatus, {}};
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::ProgramExit{windowClosedStatus, {}};
       redraw_ = true;  // exposed, resized, shown: present again
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -103,7 +103,7 @@ void WindowSession::handleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   const WindowKey result = windowKey(code, modifiers);
-  if (result.interrupt) throw ProgramExit{windowClosedStatus, {}};
+  if (result.interrupt) throw platform::ProgramExit{windowClosedStatus, {}};
   if (result.key) {
     queue_.push(*result.key);
     swallowText_ = true;
@@ -124,10 +124,10 @@ Viewport WindowSession::viewport() const {
 }
 
 void WindowSession::flush() {
-  const std::uint64_t now = steadyMilliseconds();
-  const bool blink = blinkVisibleAt(now);
+  const std::uint64_t now = host::steadyMilliseconds();
+  const bool blink = platform::blinkVisibleAt(now);
   const bool cursor = cursorVisibleAt(now);
-  const bool phaseChanged = (blink != lastBlink_ && hasBlinkingCells(video_)) ||
+  const bool phaseChanged = (blink != lastBlink_ && platform::hasBlinkingCells(video_)) ||
                             (cursor != lastCursor_ && textCursorShown(video_));
   if (!video_.dirty && !redraw_ && !phaseChanged) return;
   lastBlink_ = blink;
@@ -158,4 +158,4 @@ void WindowSession::present() {
   SDL_RenderPresent(sdl);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

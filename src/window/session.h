@@ -11,12 +11,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/posix/front_end_keyboard.h"
+#include "host/front_end_keyboard.h"
 #include "platform/video.h"
-#include "platform/window/frame_renderer.h"
-#include "platform/window/viewport.h"
+#include "window/frame_renderer.h"
+#include "window/viewport.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
 // No window could be opened (no display, no video driver); nothing was shown.
 class WindowError : public std::runtime_error {
@@ -33,10 +33,10 @@ struct WindowOptions {
 // terminal).
 inline constexpr int windowClosedStatus = 130;
 
-class WindowSession final : public FrontEndKeyboard {
+class WindowSession final : public host::FrontEndKeyboard {
  public:
   // Opens the window (throws WindowError).
-  WindowSession(VideoState& video, VgaFonts fonts, WindowOptions options);
+  WindowSession(platform::VideoState& video, VgaFonts fonts, WindowOptions options);
   ~WindowSession() override;
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -70,7 +70,7 @@ class WindowSession final : public FrontEndKeyboard {
   void toggleFullScreen();
   void present();
 
-  VideoState& video_;
+  platform::VideoState& video_;
   FrameRenderer renderer_;
   WindowOptions options_;
   bool videoStarted_ = false;
@@ -86,4 +86,4 @@ class WindowSession final : public FrontEndKeyboard {
   bool fullScreen_ = false;
 };
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

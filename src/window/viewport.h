@@ -2,7 +2,7 @@
 // Where the frame goes in the window: as large as fits at the 4:3 shape of the PC's monitor,
 // centred, with black bars; or, with integer scaling, at a whole multiple of the frame's lines
 // so that every line of the picture is equally tall.
-namespace bravik::platform {
+namespace bravik::window {
 
 struct Viewport {
   int x = 0, y = 0, width = 0, height = 0;
@@ -18,4 +18,4 @@ constexpr Viewport fitFrame(int windowWidth, int windowHeight, int frameHeight, 
   return Viewport{(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -1,19 +1,19 @@
-#include "platform/window/window_machine.h"
+#include "window/window_machine.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "platform/posix/program_ending.h"
+#include "host/program_ending.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
 WindowMachine::WindowMachine(VgaFonts fonts, WindowOptions options)
     : session_(video_, std::move(fonts), options),
       clock_(session_),
       files_(std::filesystem::current_path()),
       ansi_(video_),
-      sound_(openSoundDevice()),
+      sound_(host::openSoundDevice()),
       machine_{video_, session_, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_} {}
 
 WindowMachine::~WindowMachine() {
@@ -22,12 +22,12 @@ WindowMachine::~WindowMachine() {
   sound_.reset();
 }
 
-int runOnWindowMachine(const std::function<void(Machine&)>& program, VgaFonts fonts, WindowOptions options) {
+int runOnWindowMachine(const std::function<void(platform::Machine&)>& program, VgaFonts fonts, WindowOptions options) {
   std::optional<WindowMachine> window;
   window.emplace(std::move(fonts), options);  // a WindowError leaves before anything ran
-  const ProgramEnding ending = runToEnding([&] { program(window->machine()); });
+  const host::ProgramEnding ending = host::runToEnding([&] { program(window->machine()); });
   window.reset();
-  return finish(ending);
+  return host::finish(ending);
 }
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -4,17 +4,17 @@
 #include <functional>
 #include <memory>
 
+#include "host/dos_files.h"
+#include "host/sound_device.h"
+#include "host/stand_ins.h"
+#include "host/system_clock.h"
+#include "host/system_random.h"
 #include "platform/ansi_driver.h"
-#include "platform/dos_files.h"
 #include "platform/machine.h"
-#include "platform/posix/sound.h"
-#include "platform/posix/system_clock.h"
-#include "platform/posix/stand_ins.h"
-#include "platform/posix/system_random.h"
 #include "platform/video.h"
-#include "platform/window/window_session.h"
+#include "window/session.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 
 class WindowMachine {
  public:
@@ -24,26 +24,26 @@ class WindowMachine {
   WindowMachine(const WindowMachine&) = delete;
   WindowMachine& operator=(const WindowMachine&) = delete;
 
-  Machine& machine() { return machine_; }
+  platform::Machine& machine() { return machine_; }
   WindowSession& session() { return session_; }
 
  private:
-  VideoState video_;
+  platform::VideoState video_;
   WindowSession session_;
-  SystemClock clock_;
-  SystemRandom random_;
-  DosFiles files_;
-  AnsiDriver ansi_;
-  BuiltInAnsiPrograms programs_;
-  NoSerialDriver serial_;
-  std::unique_ptr<SoundDevice> sound_;
-  Machine machine_;
+  host::SystemClock clock_;
+  host::SystemRandom random_;
+  host::DosFiles files_;
+  platform::AnsiDriver ansi_;
+  host::BuiltInAnsiPrograms programs_;
+  host::NoSerialDriver serial_;
+  std::unique_ptr<host::SoundDevice> sound_;
+  platform::Machine machine_;
 };
 
 // Runs the program in the window and returns the exit status, as runOnRealMachine does for
 // the terminal: 0 when it returns, ProgramExit's status (its report on stderr), 130 when the
 // window is closed or Ctrl+C pressed. Throws WindowError, before the program starts, when no
 // window can be opened.
-int runOnWindowMachine(const std::function<void(Machine&)>& program, VgaFonts fonts, WindowOptions options);
+int runOnWindowMachine(const std::function<void(platform::Machine&)>& program, VgaFonts fonts, WindowOptions options);
 
-}  // namespace bravik::platform
+}  // namespace bravik::window

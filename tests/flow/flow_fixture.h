@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 #include "state/play_clock.h"
 
 namespace bravik::flow::testing {
@@ -85,7 +85,7 @@ class Rig {
     return *game;
   }
 
-  platform::RunResult runWholeProgram() {
+  scripted::RunResult runWholeProgram() {
     if (!game) newGame();
     return pc.run([this](platform::Machine&) { runProgram(*game); });
   }
@@ -93,7 +93,7 @@ class Rig {
   // Runs an operation until the script runs out, leaving the screen as the program had it
   // while it waited for the next key.
   void runUntilKeysRunOut(const std::function<void()>& operation) {
-    EXPECT_THROW(operation(), platform::ScriptExhausted);
+    EXPECT_THROW(operation(), scripted::ScriptExhausted);
   }
 
   void writeSettings(const state::Settings& s) {
@@ -125,7 +125,7 @@ class Rig {
     return g;
   }
 
-  platform::ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
   platform::Console console{pc.video, pc.keyboard, pc.clock};
   std::vector<std::string> music;
   std::function<void(const std::string&)> onMusic;

@@ -9,7 +9,7 @@
 namespace bravik::flow::testing {
 namespace {
 
-using platform::ScriptedMachine;
+using scripted::ScriptedMachine;
 
 // HighScore.Lst as the original wrote it: ten fields of a length byte and ten characters, then
 // ten score bytes. Built by hand here, not with the encoder under test.

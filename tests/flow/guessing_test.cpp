@@ -61,7 +61,7 @@ TEST_F(Guessing, RightWrongAndTies) {
     } else {
       rig.pc.keyboard.up();
     }
-    EXPECT_THROW(playGame(g), platform::ScriptExhausted);  // waiting for the acknowledgement
+    EXPECT_THROW(playGame(g), scripted::ScriptExhausted);  // waiting for the acknowledgement
     const std::string expected = c.result;
     EXPECT_EQ(rig.pc.text(30, 13, static_cast<int>(expected.size())), expected);
     EXPECT_EQ(rig.pc.attribute(30, 13), 6);
@@ -169,7 +169,7 @@ TEST_F(Guessing, AMenuKeyOfACommandCodeTakesItOver) {
     g.settings.menuKey = menuKey;
     rig.pc.random.draws({10});
     rig.pc.keyboard.key(menuKey);
-    EXPECT_THROW(playGame(g), platform::ScriptExhausted);  // the status screen waits
+    EXPECT_THROW(playGame(g), scripted::ScriptExhausted);  // the status screen waits
     EXPECT_EQ(g.state.command, "Menu") << int(menuKey);
     EXPECT_EQ(rig.pc.text(24, 5, 3), "Ann") << int(menuKey);
     EXPECT_EQ(rig.pc.attribute(24, 5), 10) << int(menuKey);
@@ -189,7 +189,7 @@ TEST_F(Guessing, TheStatusScreenReturnsToTheSameNumbers) {
   Game& g2 = arrow.gameInPlay({"Ann", "Bob"}, "Ann", 50);
   arrow.pc.random.draws({33});
   arrow.pc.keyboard.key(171).down();
-  EXPECT_THROW(playGame(g2), platform::ScriptExhausted);  // waiting for the acknowledgement
+  EXPECT_THROW(playGame(g2), scripted::ScriptExhausted);  // waiting for the acknowledgement
   EXPECT_EQ(arrow.pc.text(30, 13, 21), "Right ..... It was 33");
   EXPECT_EQ(g2.state.pot, 2);
 }

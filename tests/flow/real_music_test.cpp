@@ -26,11 +26,11 @@ class RealMusic : public ::testing::Test {
     pc.files.put("tuvlo.amd", std::span<const std::uint8_t>(module));
     pc.clock.setIdleLimit(60'000);
   }
-  platform::RunResult play() {
+  scripted::RunResult play() {
     return pc.run([](platform::Machine& m) { playOnMachine(m); });
   }
   std::vector<std::uint8_t> module = silentModule();
-  platform::ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
 };
 
 TEST_F(RealMusic, TheOpeningSongPlaysUntilAnEmptyFirstName) {

@@ -39,7 +39,7 @@ TEST_F(Registration, EmptySecondNameEndsTheProgramAndLeavesAnsiComLoaded) {
 TEST(Gallery, StepsAndWraps) {
   struct Case {
     const char* what;
-    std::function<void(platform::ScriptedKeyboard&)> keys;
+    std::function<void(scripted::ScriptedKeyboard&)> keys;
     const char* picture;
     const char* counter;
   };
@@ -54,7 +54,7 @@ TEST(Gallery, StepsAndWraps) {
   for (const Case& c : cases) {
     Rig rig;
     c.keys(rig.pc.keyboard);  // waiting from the start: the logo wait ends at once
-    EXPECT_THROW(rig.runWholeProgram(), platform::ScriptExhausted) << c.what;
+    EXPECT_THROW(rig.runWholeProgram(), scripted::ScriptExhausted) << c.what;
     EXPECT_EQ(rig.pc.text(1, 1, static_cast<int>(std::strlen(c.picture))), c.picture) << c.what;
     EXPECT_EQ(rig.pc.text(60, 22, static_cast<int>(std::strlen(c.counter))), c.counter) << c.what;
   }
@@ -62,7 +62,7 @@ TEST(Gallery, StepsAndWraps) {
 
 TEST_F(Registration, APassShowsNumberCounterAndHelp) {
   typeNames({"ann", "bob"});
-  EXPECT_THROW(runWholeProgram(), platform::ScriptExhausted);
+  EXPECT_THROW(runWholeProgram(), scripted::ScriptExhausted);
   EXPECT_EQ(pc.text(22, 9, 1), "3");
   EXPECT_EQ(pc.attribute(22, 9), 14);
   EXPECT_EQ(pc.text(60, 22, 6), "[1/10]");
@@ -77,7 +77,7 @@ TEST_F(Registration, APassShowsNumberCounterAndHelp) {
   Rig moved;  // the hint is written once: the next picture covers it for good
   moved.typeNames({"ann", "bob"});
   moved.pc.keyboard.down();
-  EXPECT_THROW(moved.runWholeProgram(), platform::ScriptExhausted);
+  EXPECT_THROW(moved.runWholeProgram(), scripted::ScriptExhausted);
   EXPECT_EQ(moved.pc.text(1, 1, 3), "#P2");
   EXPECT_EQ(moved.row(25).find("Leave"), std::string::npos);
   EXPECT_EQ(moved.pc.text(22, 9, 1), "3");
@@ -86,7 +86,7 @@ TEST_F(Registration, APassShowsNumberCounterAndHelp) {
 TEST_F(Registration, NamesKeepEightCharactersAndBlanksCount) {
   typeNames({"abcdefghij", "   ", ""});
   pc.random.draws({0, 0, 0});
-  EXPECT_THROW(runWholeProgram(), platform::ScriptExhausted);  // the game waits for a guess
+  EXPECT_THROW(runWholeProgram(), scripted::ScriptExhausted);  // the game waits for a guess
   EXPECT_EQ(game->state.playerCount, 2);
   EXPECT_EQ(game->state.slot(1).name, "Abcdefgh");
   EXPECT_EQ(game->state.slot(2).name, "   ");
@@ -99,7 +99,7 @@ TEST_F(Registration, AnArrowDuringTheLogoWaitEndsItAndMovesTheGallery) {
     if (e == "start dizzy2.amd") songStarted = pc.clock.elapsed();
   };
   pc.keyboard.pause(500).up();
-  EXPECT_THROW(runWholeProgram(), platform::ScriptExhausted);
+  EXPECT_THROW(runWholeProgram(), scripted::ScriptExhausted);
   EXPECT_GE(songStarted, 500u);
   EXPECT_LT(songStarted, 600u) << "the 2000 ms logo wait ended at the key";
   EXPECT_EQ(pc.text(1, 1, 5), "#DRUG");
@@ -108,7 +108,7 @@ TEST_F(Registration, AnArrowDuringTheLogoWaitEndsItAndMovesTheGallery) {
 
 TEST_F(Registration, EnterDuringTheLogoStartsTheFirstName) {
   pc.keyboard.enter().text("zoe").enter();
-  EXPECT_THROW(runWholeProgram(), platform::ScriptExhausted);
+  EXPECT_THROW(runWholeProgram(), scripted::ScriptExhausted);
   EXPECT_EQ(game->state.slot(1).name, "zoe");
   EXPECT_EQ(pc.text(22, 9, 1), "2");
 }

@@ -42,7 +42,7 @@ TEST(StatusVerdicts, TableEdges) {
     g.verdictText = "earlier text";
     g.state.slot(1).total = static_cast<std::uint16_t>(c.total);
     g.state.slot(1).highScore = 12;
-    EXPECT_THROW(showStatusScreen(g), platform::ScriptExhausted);
+    EXPECT_THROW(showStatusScreen(g), scripted::ScriptExhausted);
     EXPECT_EQ(at(rig, 31, 7, std::strlen(c.beers)), c.beers) << c.total;
     EXPECT_EQ(at(rig, 31, 8, std::strlen(c.first)), c.first) << c.total;
     EXPECT_EQ(at(rig, 31, 9, std::strlen(c.second)), c.second) << c.total;
@@ -61,7 +61,7 @@ TEST(StatusVerdicts, TheBoundIsFormedIn16Bits) {
     g.settings.sipsPerBeer = 255;
     g.verdictText = "earlier text";
     g.state.slot(1).total = static_cast<std::uint16_t>(total);
-    EXPECT_THROW(showStatusScreen(g), platform::ScriptExhausted);
+    EXPECT_THROW(showStatusScreen(g), scripted::ScriptExhausted);
     EXPECT_EQ(g.verdictText, total == 489 ? "I think so .... But keep on drinking!" : "earlier text");
   }
 }
@@ -88,7 +88,7 @@ TEST(StatusTime, AverageAndTimeLine) {
     const int later = 21 * 60 + 30 + c.minutesLater;
     rig.pc.clock.set({static_cast<std::uint8_t>(later / 60), static_cast<std::uint8_t>(later % 60), 0, 0});
     rig.pc.clock.setIdleLimit(100);  // the screen waits for a key: stop after one redraw
-    EXPECT_THROW(showStatusScreen(g), platform::ScriptExhausted);
+    EXPECT_THROW(showStatusScreen(g), scripted::ScriptExhausted);
     EXPECT_EQ(at(rig, 31, 10, std::strlen(c.average)), c.average) << c.total << " " << c.minutesLater;
     EXPECT_EQ(at(rig, 35, 13, std::strlen(c.time)), c.time) << c.total << " " << c.minutesLater;
   }

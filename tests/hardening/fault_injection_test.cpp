@@ -147,14 +147,14 @@ TEST(FaultInjection, AFailedSettingsOpenShowsTheNoticeAndPlaysWithTheDefaults) {
   // The notice is overwritten by the logo; look for it when the archive is first read.
   const auto result = rig.pc.run([&](platform::Machine&) {
     struct Watch : platform::Files {
-      Watch(platform::Files& in, platform::ScriptedMachine& m, bool& seen) : inner(in), pc(m), noticed(seen) {}
+      Watch(platform::Files& in, scripted::ScriptedMachine& m, bool& seen) : inner(in), pc(m), noticed(seen) {}
       platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit) override {
         if (name == "Ansi.dat" && pc.text(18, 13, 45) == "Can't find bravik.cfg, using default settings") noticed = true;
         return inner.read(name, mode, limit);
       }
       int replace(std::string_view name, std::span<const std::uint8_t> bytes) override { return inner.replace(name, bytes); }
       platform::Files& inner;
-      platform::ScriptedMachine& pc;
+      scripted::ScriptedMachine& pc;
       bool& noticed;
     } watch(rig.files, rig.pc, noticed);
     platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, watch,

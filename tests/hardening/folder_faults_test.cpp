@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "game_rig.h"
-#include "platform/dos_files.h"
+#include "host/dos_files.h"
 #include "platform/exit.h"
 
 namespace bravik::hardening {
@@ -108,7 +108,7 @@ TEST(FolderFaults, AReadOnlySettingsFileGivesTheDefaults) {
 
 TEST(FolderFaults, AMissingFolderStopsAtTheLogoWithError2) {
   GameRig rig;
-  platform::DosFiles gone(rig.pc.files.folder() / "not-there");
+  host::DosFiles gone(rig.pc.files.folder() / "not-there");
   platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, gone,
                       rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2};
   const auto result = rig.pc.run([&](platform::Machine&) { flow::playOnMachine(m); });
@@ -141,8 +141,8 @@ TEST(FolderFaults, AFolderThatVanishesBeforeTheEndStopsWithTheError) {
 }
 
 TEST(FolderFaults, AWriteCutOffHalfWayKeepsThePreviousList) {
-  platform::TemporaryFolder folder;
-  platform::DosFiles files(folder.path());
+  scripted::TemporaryFolder folder;
+  host::DosFiles files(folder.path());
   const auto previous = state::encodeHighScores(earlierList());
   ASSERT_EQ(files.replace("HighScore.Lst", previous), 0);
 
@@ -168,8 +168,8 @@ TEST(FolderFaults, AWriteCutOffHalfWayKeepsThePreviousList) {
 }
 
 TEST(FolderFaults, AListThatIsAFolderIsNeitherReadNorReplaced) {
-  platform::TemporaryFolder folder;
-  platform::DosFiles files(folder.path());
+  scripted::TemporaryFolder folder;
+  host::DosFiles files(folder.path());
   fs::create_directory(folder.path() / "HighScore.Lst");
   state::GameState game;
   state::HighScoreTable table;

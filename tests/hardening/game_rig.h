@@ -11,7 +11,7 @@
 #include "flow/flow_fixture.h"
 #include "flow/game.h"
 #include "music/song_module.h"
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 #include "state/high_scores.h"
 #include "state/settings.h"
 
@@ -48,7 +48,7 @@ class GameRig {
     script();
   }
 
-  platform::RunResult run() {
+  scripted::RunResult run() {
     return pc.run([this](platform::Machine&) { flow::playOnMachine(machine); });
   }
 
@@ -69,7 +69,7 @@ class GameRig {
     return n;
   }
 
-  platform::ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
   FaultyFiles files{pc.files};
   platform::Machine machine{pc.video,          pc.keyboard, pc.clock,  pc.random, files,
                             pc.standardOutput, pc.programs, pc.serial, pc.timer,  pc.opl2};

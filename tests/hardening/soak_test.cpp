@@ -15,7 +15,7 @@
 #include "game_rig.h"
 #include "memory_use.h"
 #include "quiet_devices.h"
-#include "platform/scripted/scripted_input.h"
+#include "scripted/input.h"
 #include "state/play_clock.h"
 
 namespace bravik::hardening {
@@ -44,7 +44,7 @@ class SeededRandom : public platform::Random {
 // them, then the end. Before every key it checks the game record.
 class SoakKeyboard : public platform::Keyboard {
  public:
-  SoakKeyboard(platform::ScriptedClock& clock, std::uint32_t seed, std::uint64_t rounds,
+  SoakKeyboard(scripted::ScriptedClock& clock, std::uint32_t seed, std::uint64_t rounds,
                std::uint64_t meanPauseMs)
       : clock_(clock), engine_(seed), targetRounds_(rounds), meanPause_(meanPauseMs) {}
 
@@ -167,7 +167,7 @@ class SoakKeyboard : public platform::Keyboard {
     ASSERT_LE(s.clock.minutes, 59u);
   }
 
-  platform::ScriptedClock& clock_;
+  scripted::ScriptedClock& clock_;
   std::mt19937 engine_;
   std::uint64_t targetRounds_;
   std::uint64_t meanPause_;
@@ -180,7 +180,7 @@ class SoakKeyboard : public platform::Keyboard {
 };
 
 struct SoakOutcome {
-  platform::RunResult result;
+  scripted::RunResult result;
   std::uint64_t rounds = 0;
   std::uint64_t keys = 0;
   std::uint64_t checks = 0;
@@ -202,7 +202,7 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
       shipped = true;
     }
   }
-  platform::ScriptedClock clock;
+  scripted::ScriptedClock clock;
   clock.set({22, 30, 0, 0});  // midnight comes early in the game
   // About 27 hours of play in all, whatever the number of rounds.
   const std::uint64_t meanPause = 27ull * 3600 * 1000 / (rounds * 2);
@@ -255,7 +255,7 @@ TEST(Soak, ThousandsOfRandomRoundsAcrossMidnightKeepTheGameSound) {
     EXPECT_EQ(out.result.report, "");
     EXPECT_GE(out.rounds, rounds);
     EXPECT_GT(out.checks, rounds);
-    EXPECT_GT(out.elapsedMs, platform::ScriptedClock::day) << "the game ran for more than a day";
+    EXPECT_GT(out.elapsedMs, scripted::ScriptedClock::day) << "the game ran for more than a day";
     EXPECT_EQ(out.clock.clockState, 2) << "midnight was crossed";
     EXPECT_LT(out.memoryGrowth, 256 * 1024) << "memory stays flat";
     EXPECT_TRUE(out.timerGivenBack);

@@ -24,8 +24,8 @@
 #include "flow/texts.h"
 #include "game_rig.h"
 #include "platform/exit.h"
-#include "platform/posix/real_machine.h"
 #include "support/pty_session.h"
+#include "terminal/terminal_machine.h"
 
 namespace bravik::hardening {
 namespace {
@@ -55,7 +55,7 @@ class GameFolder {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  platform::TemporaryFolder folder_;
+  scripted::TemporaryFolder folder_;
 };
 
 // The whole game on the real machine under a pseudo-terminal, in its own folder. The folder
@@ -72,7 +72,7 @@ class GameUnderPty : private GameFolder, public test_support::PtySession {
   static int playIn(const std::string& where) {
     if (chdir(where.c_str()) != 0) return 99;
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
-    return platform::runOnRealMachine([](platform::Machine& m) { flow::playOnMachine(m); });
+    return terminal::runOnRealMachine([](platform::Machine& m) { flow::playOnMachine(m); });
   }
 };
 

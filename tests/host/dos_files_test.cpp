@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "host/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/exit.h"
-#include "platform/scripted/scripted_devices.h"
+#include "scripted/devices.h"
 
-namespace bravik::platform {
+namespace bravik::host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,18 +33,18 @@ class DosFilesTest : public ::testing::Test {
                     fs::perm_options::remove);
   }
 
-  TemporaryFolder folder;
+  scripted::TemporaryFolder folder;
   DosFiles files{folder.path()};
 };
 
 TEST_F(DosFilesTest, ReadsTheWholeFileOrItsStart) {
   put("bravik.cfg", "0123456789");
-  const FileRead all = files.read("bravik.cfg", OpenMode::read);
+  const platform::FileRead all = files.read("bravik.cfg", platform::OpenMode::read);
   EXPECT_TRUE(all.opened);
   EXPECT_EQ(all.error, 0);
   EXPECT_EQ(all.length, 10u);
   EXPECT_EQ(all.bytes, bytesOf("0123456789"));
-  const FileRead start = files.read("bravik.cfg", OpenMode::readWrite, 4);
+  const platform::FileRead start = files.read("bravik.cfg", platform::OpenMode::readWrite, 4);
   EXPECT_EQ(start.length, 10u);
   EXPECT_EQ(start.bytes, bytesOf("0123"));
 }
@@ -63,7 +63,7 @@ TEST_F(DosFilesTest, NamesAreFoundAsDosFindsThem) {
                        Case{"HIGHSCORE.LST", "exact"},  // several matches: the first by name order
                        Case{"ANSI.DAT", "archive"}, Case{"music\\dizzy2.amd", "song"},
                        Case{"MUSIC/DIZZY2.AMD", "song"}, Case{".\\music\\.\\SUB\\deep.amd", "deep"}}) {
-    const FileRead read = files.read(c.name, OpenMode::read);
+    const platform::FileRead read = files.read(c.name, platform::OpenMode::read);
     EXPECT_EQ(read.error, 0) << c.name;
     EXPECT_EQ(read.bytes, bytesOf(c.contents)) << c.name;
   }
@@ -76,16 +76,16 @@ TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
     const char* name;
     int error;
   };
-  for (const Case c : {Case{"missing.amd", dosError::fileNotFound}, Case{"", dosError::fileNotFound},
-                       Case{"nowhere\\song.amd", dosError::pathNotFound},
-                       Case{"plain.txt\\song.amd", dosError::pathNotFound},
-                       Case{"folder", dosError::accessDenied},
+  for (const Case c : {Case{"missing.amd", platform::dosError::fileNotFound}, Case{"", platform::dosError::fileNotFound},
+                       Case{"nowhere\\song.amd", platform::dosError::pathNotFound},
+                       Case{"plain.txt\\song.amd", platform::dosError::pathNotFound},
+                       Case{"folder", platform::dosError::accessDenied},
                        // safe form: nothing outside the folder can be reached
-                       Case{"..\\plain.txt", dosError::pathNotFound},
-                       Case{"folder/../plain.txt", dosError::pathNotFound},
-                       Case{"/etc/passwd", dosError::pathNotFound}, Case{"C:\\CONFIG.SYS", dosError::pathNotFound},
-                       Case{"bad\x01name", dosError::pathNotFound}}) {
-    const FileRead read = files.read(c.name, OpenMode::read);
+                       Case{"..\\plain.txt", platform::dosError::pathNotFound},
+                       Case{"folder/../plain.txt", platform::dosError::pathNotFound},
+                       Case{"/etc/passwd", platform::dosError::pathNotFound}, Case{"C:\\CONFIG.SYS", platform::dosError::pathNotFound},
+                       Case{"bad\x01name", platform::dosError::pathNotFound}}) {
+    const platform::FileRead read = files.read(c.name, platform::OpenMode::read);
     EXPECT_FALSE(read.opened) << c.name;
     EXPECT_EQ(read.error, c.error) << c.name;
   }
@@ -94,10 +94,10 @@ TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
 TEST_F(DosFilesTest, ReadWriteOnAReadOnlyFileIsDenied) {
   put("bravik.cfg", "settings");
   makeReadOnly("bravik.cfg");
-  const FileRead rw = files.read("bravik.cfg", OpenMode::readWrite);
+  const platform::FileRead rw = files.read("bravik.cfg", platform::OpenMode::readWrite);
   EXPECT_FALSE(rw.opened);
-  EXPECT_EQ(rw.error, dosError::accessDenied);
-  EXPECT_EQ(files.read("BRAVIK.CFG", OpenMode::read).bytes, bytesOf("settings"));
+  EXPECT_EQ(rw.error, platform::dosError::accessDenied);
+  EXPECT_EQ(files.read("BRAVIK.CFG", platform::OpenMode::read).bytes, bytesOf("settings"));
 }
 
 TEST_F(DosFilesTest, ReplaceCreatesOrReplacesUnderTheNameFound) {
@@ -115,12 +115,12 @@ TEST_F(DosFilesTest, ReplaceCreatesOrReplacesUnderTheNameFound) {
 TEST_F(DosFilesTest, ReplaceFailuresKeepThePreviousFile) {
   put("locked.lst", "old");
   makeReadOnly("locked.lst");
-  EXPECT_EQ(files.replace("locked.lst", bytesOf("new")), dosError::accessDenied);
+  EXPECT_EQ(files.replace("locked.lst", bytesOf("new")), platform::dosError::accessDenied);
   EXPECT_EQ(contentsOf("locked.lst"), "old");
-  EXPECT_EQ(files.replace("none\\x.lst", bytesOf("new")), dosError::pathNotFound);
-  EXPECT_EQ(files.replace("..\\x.lst", bytesOf("new")), dosError::pathNotFound);
+  EXPECT_EQ(files.replace("none\\x.lst", bytesOf("new")), platform::dosError::pathNotFound);
+  EXPECT_EQ(files.replace("..\\x.lst", bytesOf("new")), platform::dosError::pathNotFound);
   fs::create_directory(folder.path() / "dir");
-  EXPECT_EQ(files.replace("DIR", bytesOf("new")), dosError::accessDenied);
+  EXPECT_EQ(files.replace("DIR", bytesOf("new")), platform::dosError::accessDenied);
 }
 
 TEST_F(DosFilesTest, AWriteThatFailsHalfwayKeepsThePreviousFile) {
@@ -134,7 +134,7 @@ TEST_F(DosFilesTest, AWriteThatFailsHalfwayKeepsThePreviousFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const int error = files.replace("HighScore.Lst", std::vector<std::uint8_t>(1000, 'x'));
   setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(error, dosError::writeFailed);
+  EXPECT_EQ(error, platform::dosError::writeFailed);
   EXPECT_EQ(contentsOf("HighScore.Lst"), "the old list");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
@@ -148,4 +148,4 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFilePermissions) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -1,6 +1,6 @@
 // The sound card under SDL's dummy audio driver (ctest sets SDL_AUDIODRIVER=dummy), which
 // pulls buffers at the real rate without any hardware.
-#include "platform/posix/sound.h"
+#include "host/sound_device.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-namespace bravik::platform {
+namespace bravik::host {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct CountingHandler : TickHandler {
+struct CountingHandler : platform::TickHandler {
   explicit CountingHandler(SoundDevice& d) : device(d) {}
   void tick() override {
-    device.inspect([&](const SoundClock& clock) {
+    device.inspect([&](const opl2::SoundClock& clock) {
       std::lock_guard<std::mutex> guard(mutex);
       samples.push_back(clock.samplePosition());
     });
@@ -114,4 +114,4 @@ TEST(SoundDeviceAbsent, AChipWithoutADeviceReadsFFhAndNeverTicks) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::host

@@ -1,12 +1,10 @@
-#include "platform/window/command_line.h"
+#include "launcher/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/window/viewport.h"
-
-namespace bravik::platform {
+namespace bravik::launcher {
 namespace {
 
 CommandLine parse(std::vector<const char*> arguments) { return parseCommandLine(arguments); }
@@ -37,22 +35,5 @@ TEST(CommandLine, HelpAndVersionTexts) {
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
 }
 
-TEST(Viewport, TheFrameFillsTheWindowAt4To3CentredOrAtWholeLineMultiples) {
-  struct Case {
-    int width, height, frameHeight;
-    bool integer;
-    Viewport expected;
-  };
-  const std::vector<Case> table{
-      {960, 720, 400, false, {0, 0, 960, 720}},      {1920, 1080, 400, false, {240, 0, 1440, 1080}},
-      {800, 1000, 400, false, {0, 200, 800, 600}},   {1920, 1080, 400, true, {427, 140, 1066, 800}},
-      {1920, 1080, 200, true, {293, 40, 1333, 1000}}, {640, 300, 400, true, {120, 0, 400, 300}},
-      {0, 0, 400, false, {}},
-  };
-  for (const Case& c : table)
-    EXPECT_EQ(fitFrame(c.width, c.height, c.frameHeight, c.integer), c.expected)
-        << c.width << "x" << c.height << " frame " << c.frameHeight << (c.integer ? " integer" : "");
-}
-
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::launcher

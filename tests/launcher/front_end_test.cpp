@@ -1,6 +1,6 @@
 // The bravik program's entry: options, the choice of front end and the fall-back to the
 // terminal. Runs that would take over a terminal run in a child process without one.
-#include "platform/window/front_end.h"
+#include "launcher/front_end.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "window_fixture.h"
+#include "window/window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::launcher {
 namespace {
 
-int run(std::vector<const char*> arguments, const std::function<void(Machine&)>& program) {
+int run(std::vector<const char*> arguments, const std::function<void(platform::Machine&)>& program) {
   arguments.insert(arguments.begin(), "bravik");
   return runFrontEnd(static_cast<int>(arguments.size()), arguments.data(), program);
 }
@@ -54,7 +54,7 @@ ChildResult inChild(const std::function<int()>& body) {
 
 TEST(FrontEnd, HelpVersionAndMistakesNeverStartTheGame) {
   bool started = false;
-  const auto game = [&started](Machine&) { started = true; };
+  const auto game = [&started](platform::Machine&) { started = true; };
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(run({"--version"}, game), 0);
   EXPECT_EQ(run({"--help"}, game), 0);
@@ -70,7 +70,7 @@ TEST(FrontEnd, HelpVersionAndMistakesNeverStartTheGame) {
 TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
   const ChildResult r = inChild([] {
     ::setenv("BRAVIK_FONT_DIR", "/nonexistent/fonts", 1);
-    return run({"--window"}, [](Machine&) { _exit(99); });
+    return run({"--window"}, [](platform::Machine&) { _exit(99); });
   });
   EXPECT_EQ(r.status, 1) << r.errors;  // and the terminal then finds no terminal
   EXPECT_NE(r.errors.find("no VGA console font"), std::string::npos) << r.errors;
@@ -80,11 +80,11 @@ TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
 
 TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   std::string why;
-  if (!findVgaFonts(why)) GTEST_SKIP() << "console fonts not installed: " << why;
+  if (!window::findVgaFonts(why)) GTEST_SKIP() << "console fonts not installed: " << why;
   const auto shot = std::filesystem::temp_directory_path() / ("bravik-front-" + std::to_string(::getpid()) + ".png");
   const ChildResult r = inChild([&shot] {
-    testing::useOffscreenVideo();
-    return run({"--screenshot", shot.c_str()}, [](Machine& m) {
+    window::testing::useOffscreenVideo();
+    return run({"--screenshot", shot.c_str()}, [](platform::Machine& m) {
       m.video.putCell(1, 1, 'A', 0x1E);
       SDL_Event quit{};
       quit.type = SDL_QUIT;
@@ -99,4 +99,4 @@ TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::launcher

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_test_voice.h"
+#include "opl2/chip.h"
+#include "opl2/test_voice.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-using namespace opl2_test;
+using namespace test_voice;
 using opl2::EgState;
 
 // Table of the chip's envelope times at key scale 0, rates 1-15, in samples at 49716 Hz from a
@@ -26,11 +26,11 @@ constexpr std::array<long, 16> decaySamples = {0,      2029572, 1014788, 507396,
 
 // Samples rendered until `reached` holds (it must stay true once true): big steps on a copy,
 // then one sample at a time over the last stretch.
-long samplesUntil(Opl2Chip& chip, const std::function<bool(const Opl2Chip&)>& reached) {
+long samplesUntil(Chip& chip, const std::function<bool(const Chip&)>& reached) {
   long n = 0;
   std::array<std::int16_t, 512> chunk{};
   while (n < 3'000'000) {
-    Opl2Chip ahead = chip;
+    Chip ahead = chip;
     ahead.generate(chunk);
     if (reached(ahead)) break;
     chip = ahead;
@@ -43,16 +43,16 @@ long samplesUntil(Opl2Chip& chip, const std::function<bool(const Opl2Chip&)>& re
   return n;
 }
 
-const auto inDecay = [](const Opl2Chip& c) {
+const auto inDecay = [](const Chip& c) {
   return c.envelopeState(3) == EgState::decay || c.envelopeState(3) == EgState::sustain;
 };
-const auto inSustain = [](const Opl2Chip& c) { return c.envelopeState(3) == EgState::sustain; };
-const auto nearSilent = [](const Opl2Chip& c) { return c.envelope(3) >= 496; };
+const auto inSustain = [](const Chip& c) { return c.envelopeState(3) == EgState::sustain; };
+const auto nearSilent = [](const Chip& c) { return c.envelope(3) >= 496; };
 
 // Attack time in samples: the index of the first sample that ends at full level (the state
 // turns to decay one sample later).
 long attackTime(Voice v) {
-  Opl2Chip chip;
+  Chip chip;
   v.dr = 0;
   keyOn(chip, v);
   return samplesUntil(chip, inDecay) - 2;
@@ -61,7 +61,7 @@ long attackTime(Voice v) {
 // Decay time after an instant attack: from the sample that reached full level to the one in
 // which sustain level 15 is reached.
 long decayTime(Voice v) {
-  Opl2Chip chip;
+  Chip chip;
   v.ar = 15;
   v.sl = 15;
   keyOn(chip, v);
@@ -70,7 +70,7 @@ long decayTime(Voice v) {
 
 // Release from full level, keyed off two samples after an instant attack.
 long releaseTime(Voice v) {
-  Opl2Chip chip;
+  Chip chip;
   v.ar = 15;
   v.dr = 0;
   v.sl = 0;
@@ -106,7 +106,7 @@ TEST(Opl2Envelope, ReleaseTimesMatchTheDecayTable) {
 }
 
 TEST(Opl2Envelope, ZeroRateNeverMoves) {
-  Opl2Chip chip;
+  Chip chip;
   Voice v = atRate(0);
   keyOn(chip, v);
   render(chip, 5000);
@@ -151,7 +151,7 @@ TEST(Opl2Envelope, KeyScaleRateRaisesDecayAndReleaseRates) {
     for (int rate : {8, 11, 13}) {
       Voice v = keyScaled(c, rate);
       const double expected = expectedDecay(rate, c.k);
-      Opl2Chip chip;
+      Chip chip;
       chip.writeRegister(0x08, c.nts ? 0x40 : 0x00);
       v.ar = 15;
       v.sl = 15;
@@ -182,7 +182,7 @@ TEST(Opl2Envelope, KeyScaleRateRaisesAttackRates) {
 
 TEST(Opl2Envelope, SustainHoldsOnlyWithTheEnvelopeTypeBit) {
   for (bool egt : {true, false}) {
-    Opl2Chip chip;
+    Chip chip;
     Voice v = atRate(12);
     v.ar = 15;
     v.sl = 4;  // 12 dB: env 64
@@ -199,7 +199,7 @@ TEST(Opl2Envelope, SustainHoldsOnlyWithTheEnvelopeTypeBit) {
 }
 
 TEST(Opl2Envelope, SustainLevelFifteenMeansNinetyThreeDecibels) {
-  Opl2Chip chip;
+  Chip chip;
   Voice v = atRate(14);
   v.ar = 15;
   v.sl = 15;
@@ -212,7 +212,7 @@ TEST(Opl2Envelope, SustainLevelFifteenMeansNinetyThreeDecibels) {
 
 TEST(Opl2Envelope, AttackTakesAFixedNumberOfSteps) {
   // From 511 to 0 in 35 steps of env/8 at the slow rates: rate 12 steps every 1024 samples.
-  Opl2Chip chip;
+  Chip chip;
   keyOn(chip, atRate(3));
   int steps = 0;
   int last = 511;
@@ -227,4 +227,4 @@ TEST(Opl2Envelope, AttackTakesAFixedNumberOfSteps) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -4,19 +4,19 @@
 
 #include <cmath>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_tables.h"
-#include "platform/opl2_test_voice.h"
+#include "opl2/chip.h"
+#include "opl2/tables.h"
+#include "opl2/test_voice.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-using namespace opl2_test;
+using namespace test_voice;
 
 // The held peak of a sine voice: its phase passes the ROM's flat top (phases 248-263) every
 // period, so the largest sample is the exact magnitude for the attenuation in force.
 int heldPeak(const Voice& v) {
-  Opl2Chip chip;
+  Chip chip;
   keyOn(chip, v);
   render(chip, 4);
   const auto out = render(chip, 800);
@@ -134,4 +134,4 @@ TEST(Opl2Level, TotalLevelAndKeyScaleAddUpAndSaturate) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

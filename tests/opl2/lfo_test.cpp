@@ -5,20 +5,20 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_test_voice.h"
+#include "opl2/chip.h"
+#include "opl2/test_voice.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-using namespace opl2_test;
+using namespace test_voice;
 
 constexpr double decibelsPerUnit = 20.0 * 0.30102999566398120 / 32.0;  // 1/32 octave of level
 
 // Attenuation in units at every 4th sample: F 256, block 7, MULT 8 step the phase by a quarter
 // period a sample, so samples 1, 5, 9, ... sit exactly on the sine's flat top.
 std::vector<double> tremoloUnits(bool deep, std::size_t samples) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0xBD, deep ? 0x80 : 0x00);
   Voice v;
   v.fnum = 256;
@@ -56,7 +56,7 @@ TEST(Opl2Lfo, TremoloRepeatsEvery13440Samples) {
 
 // Frequency of each 1024-sample stretch of F 1023, block 4 with vibrato.
 std::vector<double> vibratoCents(bool deep, int segments) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0xBD, deep ? 0x40 : 0x00);
   Voice v;
   v.fnum = 1023;
@@ -64,7 +64,7 @@ std::vector<double> vibratoCents(bool deep, int segments) {
   v.vib = true;
   keyOn(chip, v);
   const auto out = render(chip, static_cast<std::size_t>(segments) * 1024);
-  const double plain = 1023.0 * 16 * Opl2Chip::sampleRate / 1048576.0;
+  const double plain = 1023.0 * 16 * Chip::sampleRate / 1048576.0;
   std::vector<double> result;
   for (int s = 0; s < segments; ++s) {
     const auto stretch = std::span(out).subspan(static_cast<std::size_t>(s) * 1024 + 8, 1008);
@@ -89,7 +89,7 @@ TEST(Opl2Lfo, VibratoStepsThroughItsEightPositions) {
 
 TEST(Opl2Lfo, VibratoNeedsHighFNumbers) {
   // r = F >> 7 is 0 below F 128: no vibrato at all.
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0xBD, 0x40);
   Voice v;
   v.fnum = 127;
@@ -97,10 +97,10 @@ TEST(Opl2Lfo, VibratoNeedsHighFNumbers) {
   v.vib = true;
   keyOn(chip, v);
   const auto out = render(chip, 4 * 1024);
-  const double plain = 127.0 * 128 * Opl2Chip::sampleRate / 1048576.0;
+  const double plain = 127.0 * 128 * Chip::sampleRate / 1048576.0;
   for (int s = 0; s < 4; ++s)
     EXPECT_NEAR(cents(measuredFrequency(std::span(out).subspan(static_cast<std::size_t>(s) * 1024 + 8, 1008)), plain), 0, 0.5);
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_tables.h"
-#include "platform/opl2_test_voice.h"
+#include "opl2/chip.h"
+#include "opl2/tables.h"
+#include "opl2/test_voice.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-using namespace opl2_test;
+using namespace test_voice;
 
 struct PitchCase {
   int fnum, block, mult;
@@ -19,11 +19,11 @@ struct PitchCase {
 };
 
 double formula(const PitchCase& c) {
-  return c.fnum * std::ldexp(1.0, c.block) * c.multiple * Opl2Chip::sampleRate / std::ldexp(1.0, 20);
+  return c.fnum * std::ldexp(1.0, c.block) * c.multiple * Chip::sampleRate / std::ldexp(1.0, 20);
 }
 
 double rendered(const PitchCase& c, std::size_t samples) {
-  Opl2Chip chip;
+  Chip chip;
   Voice v;
   v.fnum = c.fnum;
   v.block = c.block;
@@ -52,7 +52,7 @@ TEST(Opl2Pitch, PhaseIncrementsOfTheFormula) {
   static_assert(opl2::phaseIncrement(647, 7, 2) == 41408);  // 3926.5 Hz
   static_assert(opl2::phaseIncrement(1023, 7, 30) == 982080);  // beyond a period a sample
   static_assert(opl2::phaseIncrement(1, 0, 2) == 0);
-  EXPECT_NEAR(41408.0 * Opl2Chip::sampleRate / 524288.0, 3926.5, 0.05);
+  EXPECT_NEAR(41408.0 * Chip::sampleRate / 524288.0, 3926.5, 0.05);
 }
 
 TEST(Opl2Pitch, MultiplierTableRepeatsAtTheTop) {
@@ -78,4 +78,4 @@ TEST(Opl2Pitch, BlockZeroLosesTheLowestFNumberBit) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

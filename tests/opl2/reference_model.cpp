@@ -1,9 +1,9 @@
-#include "platform/opl2_reference_model.h"
+#include "opl2/reference_model.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace bravik::platform::reference {
+namespace bravik::opl2::reference {
 
 using opl2::EgState;
 using opl2::modulatorSlot;
@@ -30,7 +30,7 @@ inline std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave,
 // The sample loop
 
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
-bool ReferenceOpl2Chip::envelopeStep(const Opl2Operator& p, Operator& op, const std::uint8_t* steps) {
+bool ReferenceChip::envelopeStep(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps) {
   const bool edge = p.key && op.state == EgState::release;
   const int rate = p.rate[static_cast<std::size_t>(edge ? EgState::attack : op.state)];
   const int s = steps[rate];
@@ -63,8 +63,8 @@ bool ReferenceOpl2Chip::envelopeStep(const Opl2Operator& p, Operator& op, const 
 
 // Attenuation for this sample's output (from the envelope as it ended the last sample), then
 // the envelope and phase advance; returns the phase for this sample's output.
-inline std::uint32_t ReferenceOpl2Chip::stepOperator(int slot, const std::uint8_t* steps, std::int32_t& att) {
-  const Opl2Operator& p = registers_.op(slot);
+inline std::uint32_t ReferenceChip::stepOperator(int slot, const std::uint8_t* steps, std::int32_t& att) {
+  const OperatorRegisters& p = registers_.op(slot);
   Operator& op = ops_[static_cast<std::size_t>(slot)];
   att = std::min<std::int32_t>(511, op.env + p.attBase + (tremolo_ & p.amMask));
   bool edge = false;
@@ -75,11 +75,11 @@ inline std::uint32_t ReferenceOpl2Chip::stepOperator(int slot, const std::uint8_
   return phase;
 }
 
-std::int32_t ReferenceOpl2Chip::melodicChannel(int c, const std::uint8_t* steps) {
+std::int32_t ReferenceChip::melodicChannel(int c, const std::uint8_t* steps) {
   const opl2::Tables& t = opl2::tables();
   const int mod = modulatorSlot(c);
   const int car = mod + 3;
-  const Opl2Channel& cp = registers_.channel(c);
+  const ChannelRegisters& cp = registers_.channel(c);
   Channel& ch = channels_[static_cast<std::size_t>(c)];
   std::int32_t att = 0;
   const std::int32_t feedback = cp.fbShift == 0 ? 0 : (ch.m1 + ch.m2) >> cp.fbShift;
@@ -102,9 +102,9 @@ std::int32_t ReferenceOpl2Chip::melodicChannel(int c, const std::uint8_t* steps)
 // Channels 6-8 in rhythm mode: bass drum, hi-hat + snare, tom-tom + cymbal, each voice
 // doubled. The hi-hat, snare and cymbal replace their phase by one derived from the phases of
 // the channel 7 modulator and the channel 8 carrier and the noise bit.
-std::int32_t ReferenceOpl2Chip::rhythmChannels(const std::uint8_t* steps) {
+std::int32_t ReferenceChip::rhythmChannels(const std::uint8_t* steps) {
   const opl2::Tables& t = opl2::tables();
-  const Opl2Registers& r = registers_;
+  const Registers& r = registers_;
   std::int32_t att = 0;
   const std::uint32_t h = ops_[13].phase >> 9;
   const std::uint32_t tc = ops_[17].phase >> 9;
@@ -113,7 +113,7 @@ std::int32_t ReferenceOpl2Chip::rhythmChannels(const std::uint8_t* steps) {
   const std::uint32_t h8 = (h >> 8) & 1;
 
   // Bass drum: a normal two-operator voice of which only the carrier is heard.
-  const Opl2Channel& bdp = r.channel(6);
+  const ChannelRegisters& bdp = r.channel(6);
   Channel& bd = channels_[6];
   const std::int32_t feedback = bdp.fbShift == 0 ? 0 : (bd.m1 + bd.m2) >> bdp.fbShift;
   const std::uint32_t mphase = stepOperator(12, steps, att);
@@ -140,7 +140,7 @@ std::int32_t ReferenceOpl2Chip::rhythmChannels(const std::uint8_t* steps) {
   return 2 * sum;
 }
 
-void ReferenceOpl2Chip::advanceGlobals() {
+void ReferenceChip::advanceGlobals() {
   const std::uint64_t n = position_;
   if ((n & 1) != 0) {
     egA_ = (egCounter_ & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter_);
@@ -158,7 +158,7 @@ void ReferenceOpl2Chip::advanceGlobals() {
   ++position_;
 }
 
-std::int16_t ReferenceOpl2Chip::generateOne() {
+std::int16_t ReferenceChip::generateOne() {
   const std::uint8_t* steps =
       opl2::tables().egStep[position_ & 1][static_cast<std::size_t>(egA_)][static_cast<std::size_t>(egLo_)].data();
   std::int32_t sum = 0;
@@ -169,8 +169,8 @@ std::int16_t ReferenceOpl2Chip::generateOne() {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(sum, -32768, 32767));
 }
 
-void ReferenceOpl2Chip::generate(std::span<std::int16_t> out) {
+void ReferenceChip::generate(std::span<std::int16_t> out) {
   for (std::int16_t& s : out) s = generateOne();
 }
 
-}  // namespace bravik::platform::reference
+}  // namespace bravik::opl2::reference

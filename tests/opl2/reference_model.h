@@ -1,21 +1,21 @@
 #pragma once
 // The chip's sample rules coded plainly, one operator after another, one sample at a time:
-// the yardstick the fast block-wise Opl2Chip is compared against on random register traffic.
-// The register file and what its writes derive are the chip's own (Opl2Registers); what the
+// the yardstick the fast block-wise Chip is compared against on random register traffic.
+// The register file and what its writes derive are the chip's own (Registers); what the
 // comparison checks is the sample pipeline.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "platform/opl2_registers.h"
-#include "platform/opl2_tables.h"
+#include "opl2/registers.h"
+#include "opl2/tables.h"
 
-namespace bravik::platform::reference {
+namespace bravik::opl2::reference {
 
-class ReferenceOpl2Chip {
+class ReferenceChip {
  public:
-  // The test's view of the chip, each as Opl2Chip's: the register file (shared with it) and
+  // The test's view of the chip, each as Chip's: the register file (shared with it) and
   // the timers' status behind it, the samples, and the envelopes.
   void writeRegister(std::uint8_t reg, std::uint8_t value) { registers_.write(reg, value); }
   std::uint8_t readStatus() const { return registers_.status(); }
@@ -37,13 +37,13 @@ class ReferenceOpl2Chip {
   };
 
   // The sample loop.
-  bool envelopeStep(const Opl2Operator& p, Operator& op, const std::uint8_t* steps);
+  bool envelopeStep(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps);
   std::uint32_t stepOperator(int slot, const std::uint8_t* steps, std::int32_t& att);
   std::int32_t melodicChannel(int ch, const std::uint8_t* steps);
   std::int32_t rhythmChannels(const std::uint8_t* steps);
   void advanceGlobals();
 
-  Opl2Registers registers_;
+  Registers registers_;
   std::array<Operator, 18> ops_;
   std::array<Channel, 9> channels_;
 
@@ -56,4 +56,4 @@ class ReferenceOpl2Chip {
   std::uint32_t noise_ = 1;      // 23-bit LFSR
 };
 
-}  // namespace bravik::platform::reference
+}  // namespace bravik::opl2::reference

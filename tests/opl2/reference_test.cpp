@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_reference_model.h"
-#include "platform/opl2_write_queue.h"
+#include "opl2/chip.h"
+#include "opl2/reference_model.h"
+#include "opl2/write_queue.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
 struct Lcg {
@@ -62,15 +62,15 @@ std::vector<Write> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
 
 void expectSameOutput(std::uint32_t seed, std::uint64_t samples) {
   const std::vector<Write> writes = randomTraffic(seed, samples);
-  Opl2Chip chip;
-  Opl2WriteQueue queue;
+  Chip chip;
+  WriteQueue queue;
   for (const Write& w : writes) queue.pushAt(w.sample, w.reg, w.value);
   std::vector<std::int16_t> fast(samples);
   queue.render(chip, fast);
 
   // The reference gets each write at the boundary the queue gave it: its time, or one sample
   // after the write before.
-  reference::ReferenceOpl2Chip plain;
+  reference::ReferenceChip plain;
   std::vector<std::int16_t> slow(samples);
   std::uint64_t next = 0;
   std::size_t w = 0;
@@ -98,4 +98,4 @@ TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_test_voice.h"
+#include "opl2/chip.h"
+#include "opl2/test_voice.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-using namespace opl2_test;
+using namespace test_voice;
 
 TEST(Opl2Registers, AddressAndDataPortsWriteTheLatchedRegister) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeAddress(0xA3);
   chip.writeData(0x57);
   chip.writeData(0x58);  // the latch holds: same register again
@@ -22,8 +22,8 @@ TEST(Opl2Registers, AddressAndDataPortsWriteTheLatchedRegister) {
 }
 
 TEST(Opl2Registers, WritesToMissingRegistersChangeNothing) {
-  Opl2Chip plain;
-  Opl2Chip poked;
+  Chip plain;
+  Chip poked;
   keyOn(plain, Voice{});
   keyOn(poked, Voice{});
   for (int reg : {0x00, 0x05, 0x06, 0x07, 0x09, 0x1F, 0x26, 0x27, 0x2E, 0x2F, 0x36, 0x3F, 0x46, 0x56,
@@ -36,7 +36,7 @@ TEST(Opl2Registers, WritesToMissingRegistersChangeNothing) {
 }
 
 TEST(Opl2Registers, ResetReturnsToPowerOn) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0xBD, 0xE0);
   chip.writeRegister(0x02, 0xFF);
   chip.writeRegister(0x04, 0x01);
@@ -45,14 +45,14 @@ TEST(Opl2Registers, ResetReturnsToPowerOn) {
   chip.reset();
   EXPECT_EQ(chip.samplePosition(), 0u);
   EXPECT_EQ(chip.readStatus(), 0x06);
-  Opl2Chip fresh;
+  Chip fresh;
   keyOn(chip, Voice{});
   keyOn(fresh, Voice{});
   EXPECT_EQ(render(chip, 5000), render(fresh, 5000));
 }
 
 TEST(Opl2Registers, SameWritesGiveTheSameSamples) {
-  Opl2Chip a;
+  Chip a;
   Voice v;
   v.vib = v.am = true;
   v.dr = 5;
@@ -61,13 +61,13 @@ TEST(Opl2Registers, SameWritesGiveTheSameSamples) {
   a.writeRegister(0xBD, 0xC0);
   keyOn(a, v);
   render(a, 1234);
-  Opl2Chip b = a;  // a copy goes on exactly as the original
+  Chip b = a;  // a copy goes on exactly as the original
   EXPECT_EQ(render(a, 20000), render(b, 20000));
 }
 
 TEST(Opl2Registers, DacKeepsTenSignificantBits) {
-  Opl2Chip linear;
-  Opl2Chip dac;
+  Chip linear;
+  Chip dac;
   dac.setDacTruncation(true);
   Voice v;
   v.fnum = 512;
@@ -87,4 +87,4 @@ TEST(Opl2Registers, DacKeepsTenSignificantBits) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/opl2_chip.h"
+#include "opl2/chip.h"
 
-namespace bravik::platform::opl2_test {
+namespace bravik::opl2::test_voice {
 
 struct Voice {
   int fnum = 343;
@@ -29,7 +29,7 @@ inline std::uint8_t reg20(const Voice& v) {
 
 // Channel 0's carrier sounds the voice, keyed on for the next sample. Register BDh and 08h
 // are left to the caller.
-inline void keyOn(Opl2Chip& chip, const Voice& v) {
+inline void keyOn(Chip& chip, const Voice& v) {
   chip.writeRegister(0x01, 0x20);
   chip.writeRegister(0x20, 0x01);
   chip.writeRegister(0x40, 0x3F);
@@ -45,7 +45,7 @@ inline void keyOn(Opl2Chip& chip, const Voice& v) {
   chip.writeRegister(0xB0, byte(0x20 | (v.block << 2) | (v.fnum >> 8)));
 }
 
-inline std::vector<std::int16_t> render(Opl2Chip& chip, std::size_t samples) {
+inline std::vector<std::int16_t> render(Chip& chip, std::size_t samples) {
   std::vector<std::int16_t> out(samples);
   chip.generate(out);
   return out;
@@ -66,7 +66,7 @@ inline double measuredFrequency(std::span<const std::int16_t> s) {
     }
   }
   if (periods < 1) return 0;
-  return periods * Opl2Chip::sampleRate / (last - first);
+  return periods * Chip::sampleRate / (last - first);
 }
 
 inline double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
@@ -79,4 +79,4 @@ inline int peak(std::span<const std::int16_t> s) {
 
 inline double decibels(double amplitude, double reference) { return 20.0 * std::log10(amplitude / reference); }
 
-}  // namespace bravik::platform::opl2_test
+}  // namespace bravik::opl2::test_voice

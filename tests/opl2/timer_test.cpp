@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_emulator.h"
+#include "opl2/card.h"
+#include "opl2/chip.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-void render(Opl2Chip& chip, std::size_t samples) {
+void render(Chip& chip, std::size_t samples) {
   std::vector<std::int16_t> out(samples);
   chip.generate(out);
 }
@@ -19,7 +19,7 @@ void render(Opl2Chip& chip, std::size_t samples) {
 // Samples until the status shows `bit`, after starting with the given 04h value.
 int samplesUntilFlag(std::uint8_t presetReg, std::uint8_t preset, std::uint8_t control,
                      std::uint8_t bit) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(presetReg, preset);
   chip.writeRegister(0x04, control);
   for (int n = 1; n <= 100000; ++n) {
@@ -30,7 +30,7 @@ int samplesUntilFlag(std::uint8_t presetReg, std::uint8_t preset, std::uint8_t c
 }
 
 TEST(Opl2Timers, ClassicDetectionSequenceOnTheChip) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0x04, 0x60);
   chip.writeRegister(0x04, 0x80);
   const std::uint8_t before = chip.readStatus();
@@ -58,7 +58,7 @@ TEST(Opl2Timers, OverflowPeriods) {
 }
 
 TEST(Opl2Timers, TimerReloadsAndKeepsRunning) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0x02, 0xFE);  // two ticks = 8 samples per overflow
   chip.writeRegister(0x04, 0x21);
   int overflows = 0;
@@ -73,7 +73,7 @@ TEST(Opl2Timers, TimerReloadsAndKeepsRunning) {
 }
 
 TEST(Opl2Timers, MaskedTimerSetsNoFlagAndStoppedTimerKeepsItsFlag) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0x02, 0xFF);
   chip.writeRegister(0x04, 0x41);  // running but masked
   render(chip, 64);
@@ -89,7 +89,7 @@ TEST(Opl2Timers, MaskedTimerSetsNoFlagAndStoppedTimerKeepsItsFlag) {
 }
 
 TEST(Opl2Timers, EmulatedCardPassesTheClassicTestWaitingByStatusReads) {
-  Opl2Emulator card;
+  Card card;
   card.write(0x04, 0x60);
   card.write(0x04, 0x80);
   const std::uint8_t first = card.status();
@@ -106,13 +106,13 @@ TEST(Opl2Timers, EmulatedCardPassesTheClassicTestWaitingByStatusReads) {
 
 TEST(Opl2Timers, EmulatedCardPassesTheQuickTest) {
   // Timer 1 preset written, nothing started: bit 6 must read clear at once.
-  Opl2Emulator card;
+  Card card;
   card.write(0x02, 0x01);
   EXPECT_EQ(card.status() & 0x40, 0);
 }
 
 TEST(Opl2Timers, CsmKeysEveryChannelOnAtTimer1Overflow) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0x63, 0xF0);  // channel 0 carrier: instant attack
   chip.writeRegister(0x08, 0x80);
   chip.writeRegister(0x02, 0xFF);
@@ -123,4 +123,4 @@ TEST(Opl2Timers, CsmKeysEveryChannelOnAtTimer1Overflow) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

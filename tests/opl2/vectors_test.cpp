@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/opl2_chip.h"
+#include "opl2/chip.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
 using Writes = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
 
 std::vector<std::int16_t> renderAfter(const Writes& writes, std::size_t samples) {
-  Opl2Chip chip;
+  Chip chip;
   for (auto [reg, value] : writes) chip.writeRegister(reg, value);
   std::vector<std::int16_t> out(samples);
   chip.generate(out);
@@ -54,4 +54,4 @@ TEST(Opl2Vectors, FeedbackFmWithDeepTremoloAndVibrato) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

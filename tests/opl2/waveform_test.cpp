@@ -6,18 +6,18 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_test_voice.h"
+#include "opl2/chip.h"
+#include "opl2/test_voice.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
-using namespace opl2_test;
+using namespace test_voice;
 
 // F 512, block 1, MULT 1: the phase advances by exactly one of its 1024 steps per sample, so
 // samples 1024..2047 are one period, phase 0..1023.
 std::vector<std::int16_t> onePeriod(int ws, bool enable = true) {
-  Opl2Chip chip;
+  Chip chip;
   Voice v;
   v.fnum = 512;
   v.block = 1;
@@ -69,7 +69,7 @@ TEST(Opl2Waveform, WaveformSelectNeedsTheEnableBit) {
 // whose output is then exactly 0.
 enum class Silent { none, modulator, carrier };
 std::vector<std::int16_t> twoOperators(int connection, int feedback, Silent silent, int carrierMult = 1) {
-  Opl2Chip chip;
+  Chip chip;
   chip.writeRegister(0x01, 0x20);
   chip.writeRegister(0x20, 0x21);
   chip.writeRegister(0x23, static_cast<std::uint8_t>(0x20 | carrierMult));
@@ -141,7 +141,7 @@ TEST(Opl2Connection, FeedbackAddsHarmonicsStepByStep) {
 TEST(Opl2Rhythm, BassDrumIsChannelSixDoubled) {
   // The same voice on channel 6, once melodic (KON) and once as the bass drum (BDh bit 4).
   const auto play = [](bool rhythm) {
-    Opl2Chip chip;
+    Chip chip;
     chip.writeRegister(0x30, 0x01);
     chip.writeRegister(0x33, 0x01);
     chip.writeRegister(0x50, 0x10);
@@ -167,7 +167,7 @@ TEST(Opl2Rhythm, EachPercussionBitSoundsItsOwnOperator) {
     int slot;
   } voices[] = {{0x01, 13}, {0x08, 16}, {0x04, 14}, {0x02, 17}};  // HH, SD, TOM, CY
   for (const auto& v : voices) {
-    Opl2Chip chip;
+    Chip chip;
     for (int off : {0x11, 0x12, 0x14, 0x15}) {
       chip.writeRegister(static_cast<std::uint8_t>(0x20 + off), 0x01);
       chip.writeRegister(static_cast<std::uint8_t>(0x40 + off), 0x00);
@@ -186,4 +186,4 @@ TEST(Opl2Rhythm, EachPercussionBitSoundsItsOwnOperator) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

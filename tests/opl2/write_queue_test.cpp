@@ -5,25 +5,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/opl2_chip.h"
-#include "platform/opl2_emulator.h"
-#include "platform/opl2_write_queue.h"
+#include "opl2/card.h"
+#include "opl2/chip.h"
+#include "opl2/write_queue.h"
 
-namespace bravik::platform {
+namespace bravik::opl2 {
 namespace {
 
 using opl2::EgState;
 
 // Channel 0 carrier alone: instant attack, decay to sustain level 4 (64 units) and hold.
-void setUpHeldNote(Opl2WriteQueue& queue) {
+void setUpHeldNote(WriteQueue& queue) {
   for (auto [reg, value] : {std::pair<int, int>{0x01, 0x20}, {0x23, 0x21}, {0x43, 0x00},
                             {0x63, 0xF8}, {0x83, 0x45}, {0x40, 0x3F}, {0xA0, 0x57}, {0xB0, 0x31}})
     queue.push(static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
 }
 
 TEST(Opl2WriteQueue, AppliesOneWritePerSampleInOrder) {
-  Opl2Chip chip;
-  Opl2WriteQueue queue;
+  Chip chip;
+  WriteQueue queue;
   queue.push(0xA0, 0x11);
   queue.push(0xA0, 0x22);
   queue.push(0xA0, 0x33);
@@ -39,8 +39,8 @@ TEST(Opl2WriteQueue, AppliesOneWritePerSampleInOrder) {
 }
 
 TEST(Opl2WriteQueue, TimedWritesWaitForTheirSample) {
-  Opl2Chip chip;
-  Opl2WriteQueue queue;
+  Chip chip;
+  WriteQueue queue;
   queue.pushAt(100, 0xA0, 0x01);
   queue.pushAt(100, 0xA1, 0x02);  // same boundary: goes one sample later
   std::vector<std::int16_t> out(100);
@@ -56,8 +56,8 @@ TEST(Opl2WriteQueue, TimedWritesWaitForTheirSample) {
 }
 
 TEST(Opl2WriteQueue, KeyOffThenKeyOnRestartsTheEnvelopeAndPhase) {
-  Opl2Chip chip;
-  Opl2WriteQueue queue;
+  Chip chip;
+  WriteQueue queue;
   setUpHeldNote(queue);
   std::vector<std::int16_t> out(2000);
   queue.render(chip, out);
@@ -65,7 +65,7 @@ TEST(Opl2WriteQueue, KeyOffThenKeyOnRestartsTheEnvelopeAndPhase) {
   ASSERT_EQ(chip.envelope(3), 64);
 
   // What a note start writes: key off, then key on, back to back.
-  Opl2Chip direct = chip;
+  Chip direct = chip;
   direct.writeRegister(0xB0, 0x11);
   direct.writeRegister(0xB0, 0x31);
   std::vector<std::int16_t> ignored(3);
@@ -85,7 +85,7 @@ TEST(Opl2WriteQueue, KeyOffThenKeyOnRestartsTheEnvelopeAndPhase) {
 }
 
 TEST(Opl2WriteQueue, EmulatedCardRendersItsQueuedWrites) {
-  Opl2Emulator card;
+  Card card;
   card.write(0x01, 0x20);
   card.write(0x23, 0x21);
   card.write(0x63, 0xF0);
@@ -103,4 +103,4 @@ TEST(Opl2WriteQueue, EmulatedCardRendersItsQueuedWrites) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::opl2

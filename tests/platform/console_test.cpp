@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 
 namespace bravik::platform {
 namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
   Console console{pc.video, pc.keyboard, pc.clock};
 };
 
@@ -73,7 +73,7 @@ TEST_F(ConsoleTest, ControlBytesAreDrawnAsGlyphs) {
 TEST_F(ConsoleTest, ReadLineEchoesEditsAndEndsOnTheNextRow) {
   console.setTextColour(14);
   console.moveCursor(8, 10);
-  pc.keyboard.text("BOX").key(key::backspace).text("B").up().key(key::tab).text("\x86").enter();
+  pc.keyboard.text("BOX").key(scripted::key::backspace).text("B").up().key(scripted::key::tab).text("\x86").enter();
   EXPECT_EQ(console.readLine(), "BOB\x86");
   EXPECT_EQ(pc.text(8, 10, 6), "BOBå  ");
   EXPECT_EQ(pc.attribute(8, 10), 14);
@@ -83,14 +83,14 @@ TEST_F(ConsoleTest, ReadLineEchoesEditsAndEndsOnTheNextRow) {
 
 TEST_F(ConsoleTest, ReadLineBackspaceStopsAtTheStartAndKeysPastTheLimitAreIgnored) {
   console.moveCursor(5, 5);
-  pc.keyboard.keys({key::backspace, key::backspace}).text("ABCDE").enter();
+  pc.keyboard.keys({scripted::key::backspace, scripted::key::backspace}).text("ABCDE").enter();
   EXPECT_EQ(console.readLine(3), "ABC");
   EXPECT_EQ(pc.text(4, 5, 5), " ABC ");
 }
 
 TEST_F(ConsoleTest, ReadLineBackspaceReturnsAcrossARowEnd) {
   console.moveCursor(79, 1);
-  pc.keyboard.text("xyz").key(key::backspace).key(key::backspace).enter();
+  pc.keyboard.text("xyz").key(scripted::key::backspace).key(scripted::key::backspace).enter();
   EXPECT_EQ(console.readLine(), "x");
   EXPECT_EQ(pc.text(79, 1, 3), "x  ");
 }

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace bravik::platform {
 namespace {

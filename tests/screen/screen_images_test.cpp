@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 
 namespace bravik::screen {
 namespace {
 
-using platform::ScriptedMachine;
+using scripted::ScriptedMachine;
 
 struct Panel {
   int player;

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/scripted/scripted_machine.h"
 #include "screen/screen_archive.h"
+#include "scripted/machine.h"
 
 namespace bravik::screen {
 namespace {
 
-using platform::ScriptedMachine;
+using scripted::ScriptedMachine;
 
 std::vector<std::uint8_t> builtArchive() {
   const char* folder = std::getenv("BRAVIK_DATA");

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 
 namespace bravik::screen {
 namespace {
 
-using platform::ScriptedMachine;
+using scripted::ScriptedMachine;
 
 class TextUtilitiesTest : public ::testing::Test {
  protected:

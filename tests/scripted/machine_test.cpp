@@ -1,4 +1,4 @@
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/exit.h"
 
-namespace bravik::platform {
+namespace bravik::scripted {
 namespace {
 
 TEST(ScriptedKeyboard, GivesTheScriptedCodesInOrder) {
@@ -56,9 +56,9 @@ TEST(ScriptedClock, TellsTheTimeOfDayAndWrapsAtMidnight) {
   ScriptedMachine pc;
   pc.clock.set({23, 59, 58, 50});
   pc.clock.advance(1520);
-  EXPECT_EQ(pc.clock.now(), (TimeOfDay{0, 0, 0, 2}));
+  EXPECT_EQ(pc.clock.now(), (platform::TimeOfDay{0, 0, 0, 2}));
   pc.clock.advance(61'000);
-  EXPECT_EQ(pc.clock.now(), (TimeOfDay{0, 1, 1, 2}));
+  EXPECT_EQ(pc.clock.now(), (platform::TimeOfDay{0, 1, 1, 2}));
 }
 
 TEST(ScriptedMachine, RandomDrawsAreScriptedCheckedAndLogged) {
@@ -73,7 +73,7 @@ TEST(ScriptedMachine, RandomDrawsAreScriptedCheckedAndLogged) {
   EXPECT_EQ(pc.events, (EventLog{"randomize", "random 99 -> 42", "random 0 -> 0", "random 99 -> 98"}));
 }
 
-struct CountingHandler : TickHandler {
+struct CountingHandler : platform::TickHandler {
   int ticks = 0;
   void tick() override { ++ticks; }
 };
@@ -81,27 +81,27 @@ struct CountingHandler : TickHandler {
 TEST(ScriptedMachine, RecordsEveryServiceInOneLog) {
   ScriptedMachine pc;
   pc.files.put("bravik.cfg", "cfg");
-  pc.files.fail("HighScore.Lst", dosError::writeFailed);
+  pc.files.fail("HighScore.Lst", platform::dosError::writeFailed);
   pc.programs.ansiAnswer = 0;
   CountingHandler handler;
-  const RunResult result = pc.run([&](Machine& m) {
+  const RunResult result = pc.run([&](platform::Machine& m) {
     EXPECT_EQ(m.programs.ansiInstallationCheck(), 0);
     EXPECT_EQ(m.programs.execute("ANSI.COM", ""), 0);
-    EXPECT_EQ(m.files.read("BRAVIK.CFG", OpenMode::read).bytes.size(), 3u);
-    m.files.read("nosober.amd", OpenMode::read);
+    EXPECT_EQ(m.files.read("BRAVIK.CFG", platform::OpenMode::read).bytes.size(), 3u);
+    m.files.read("nosober.amd", platform::OpenMode::read);
     m.timer.setDivisor(23863);
     EXPECT_EQ(m.timer.setHandler(&handler), nullptr);
     EXPECT_EQ(pc.timer.fireTicks(3), 3);
     {
-      InterruptsDisabled off(m.timer);
+      platform::InterruptsDisabled off(m.timer);
       EXPECT_EQ(pc.timer.fireTicks(2), 0);
     }
     m.timer.setHandler(nullptr);
     EXPECT_EQ(m.serial.initialise(0), 0);
     m.opl2.write(0x01, 0x20);
-    EXPECT_EQ(m.files.replace("HighScore.Lst", {}), dosError::writeFailed);
+    EXPECT_EQ(m.files.replace("HighScore.Lst", {}), platform::dosError::writeFailed);
     EXPECT_EQ(m.programs.execute("ANSI.COM", "/U"), 0);
-    runtimeError(101, "write failed", "HighScore.Lst");
+    platform::runtimeError(101, "write failed", "HighScore.Lst");
   });
   EXPECT_TRUE(result.exited);
   EXPECT_EQ(result.status, 101);
@@ -123,8 +123,8 @@ TEST(ScriptedMachine, FilesLiveInAFolderOfTheirOwn) {
     pc.files.put("music/Song.amd", "abc");
     pc.files.put("bravik.cfg", "cfg");
     pc.files.makeReadOnly("bravik.cfg");
-    EXPECT_EQ(pc.files.read("MUSIC\\SONG.AMD", OpenMode::read).bytes.size(), 3u);
-    EXPECT_EQ(pc.files.read("bravik.cfg", OpenMode::readWrite).error, dosError::accessDenied);
+    EXPECT_EQ(pc.files.read("MUSIC\\SONG.AMD", platform::OpenMode::read).bytes.size(), 3u);
+    EXPECT_EQ(pc.files.read("bravik.cfg", platform::OpenMode::readWrite).error, platform::dosError::accessDenied);
     const std::vector<std::uint8_t> list{1, 2, 3};
     EXPECT_EQ(pc.files.replace("HighScore.Lst", list), 0);
     EXPECT_EQ(pc.files.get("HighScore.Lst"), list);
@@ -136,9 +136,9 @@ TEST(ScriptedMachine, FilesLiveInAFolderOfTheirOwn) {
 
 TEST(ScriptedMachine, ProgramsThatReturnOrExitGiveTheirStatus) {
   ScriptedMachine pc;
-  EXPECT_EQ(pc.run([](Machine&) {}).status, 0);
-  EXPECT_FALSE(pc.run([](Machine&) {}).exited);
-  const RunResult exit = pc.run([](Machine&) { exitProgram(0); });
+  EXPECT_EQ(pc.run([](platform::Machine&) {}).status, 0);
+  EXPECT_FALSE(pc.run([](platform::Machine&) {}).exited);
+  const RunResult exit = pc.run([](platform::Machine&) { platform::exitProgram(0); });
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.report, "");
 }
@@ -147,7 +147,7 @@ TEST(ScriptedMachine, AnExhaustedScriptReportsTheScreen) {
   ScriptedMachine pc;
   pc.video.putCell(1, 1, 0xDB, 0x0f);
   try {
-    pc.run([](Machine& m) { m.keyboard.readKey(); });
+    pc.run([](platform::Machine& m) { m.keyboard.readKey(); });
     FAIL() << "no exception";
   } catch (const ScriptExhausted& e) {
     EXPECT_NE(std::string(e.what()).find("01|█ "), std::string::npos) << e.what();
@@ -162,7 +162,7 @@ TEST(ScriptedMachine, ScreenHelpersReadTextAttributesAndTheGraphicsGrid) {
   EXPECT_EQ(pc.text(79, 3, 3), "o░k");
   EXPECT_EQ(pc.bytes(80, 3, 1), "\xB0");
   EXPECT_EQ(pc.attribute(79, 3), 0x4e);
-  pc.video.setMode(modeGraphics);
+  pc.video.setMode(platform::modeGraphics);
   pc.video.setCursorPosition(6, 5);
   pc.video.writeCharacter('B', 14);
   EXPECT_EQ(pc.graphicsText(5, 5, 3), " B ");
@@ -171,4 +171,4 @@ TEST(ScriptedMachine, ScreenHelpersReadTextAttributesAndTheGraphicsGrid) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::scripted

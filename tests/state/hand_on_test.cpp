@@ -1,7 +1,7 @@
 // Handing the turn on, and the turn holder's name on the board, on the scripted machine.
 #include <gtest/gtest.h>
 
-#include "platform/scripted/scripted_machine.h"
+#include "scripted/machine.h"
 #include "state/scoreboard.h"
 #include "state/turns.h"
 
@@ -9,7 +9,7 @@ namespace bravik::state {
 namespace {
 
 struct Board {
-  platform::ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
   platform::Console console{pc.video, pc.keyboard, pc.clock};
   GameState game;
   explicit Board(std::initializer_list<const char*> names) {
@@ -37,7 +37,7 @@ TEST(HandOnTurn, EachPromptAcceptsOnlyTheOfferedDigits) {
     Board b = c.players == 3 ? Board({"Ann", "Bob", "Cy"}) : Board({"Ann", "Bob", "Cy", "Di"});
     b.game.turnName = names[c.holder - 1];
     b.pc.keyboard.text(c.ignored);
-    EXPECT_THROW(handOnTurn(b.game, b.console), platform::ScriptExhausted) << c.prompt;
+    EXPECT_THROW(handOnTurn(b.game, b.console), scripted::ScriptExhausted) << c.prompt;
     const int length = static_cast<int>(std::string(c.prompt).size());
     EXPECT_EQ(b.pc.text(40 - length / 2, 17, length), c.prompt);
     EXPECT_EQ(b.pc.attribute(40 - length / 2, 17), 14);

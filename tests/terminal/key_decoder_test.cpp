@@ -1,17 +1,17 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 // The codes the game would read, in order: an extended key gives 0 then its scan code.
 std::vector<int> codes(const DecodedInput& input) {
   std::vector<int> out;
-  for (const KeyStroke& key : input.keys) {
+  for (const platform::KeyStroke& key : input.keys) {
     out.push_back(key.code);
     if (key.code == 0) out.push_back(key.scan);
   }
@@ -139,4 +139,4 @@ TEST(KeyDecoder, RunawaySequencesAreDroppedWithoutGrowing) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -1,4 +1,4 @@
-#include "platform/terminal_renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/vga_palette.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 // A strict little terminal: it understands only what the renderer may send, fails the test on
@@ -19,8 +19,8 @@ class Emulator {
  public:
   struct Cell {
     char32_t glyph = U'?';
-    Rgb fg{1, 2, 3};
-    Rgb bg{1, 2, 3};
+    platform::Rgb fg{1, 2, 3};
+    platform::Rgb bg{1, 2, 3};
   };
 
   void feed(const std::string& bytes) {
@@ -137,20 +137,20 @@ class Emulator {
     for (std::size_t k = 0; k < v.size(); ++k) {
       const int n = v[k];
       if ((n == 38 || n == 48) && v.at(k + 1) == 2) {
-        const Rgb c{static_cast<std::uint8_t>(v.at(k + 2)), static_cast<std::uint8_t>(v.at(k + 3)),
+        const platform::Rgb c{static_cast<std::uint8_t>(v.at(k + 2)), static_cast<std::uint8_t>(v.at(k + 3)),
                     static_cast<std::uint8_t>(v.at(k + 4))};
         (n == 38 ? fg_ : bg_) = c;
         k += 4;
       } else if ((n == 38 || n == 48) && v.at(k + 1) == 5) {
-        (n == 38 ? fg_ : bg_) = Rgb{5, 0, static_cast<std::uint8_t>(v.at(k + 2))};  // index marker
+        (n == 38 ? fg_ : bg_) = platform::Rgb{5, 0, static_cast<std::uint8_t>(v.at(k + 2))};  // index marker
         k += 2;
       } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-        fg_ = Rgb{16, 0, static_cast<std::uint8_t>(n)};
+        fg_ = platform::Rgb{16, 0, static_cast<std::uint8_t>(n)};
       } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-        bg_ = Rgb{16, 0, static_cast<std::uint8_t>(n)};
+        bg_ = platform::Rgb{16, 0, static_cast<std::uint8_t>(n)};
       } else {
         EXPECT_EQ(n, 0) << "unexpected SGR";
-        fg_ = bg_ = Rgb{1, 2, 3};  // the terminal's own default
+        fg_ = bg_ = platform::Rgb{1, 2, 3};  // the terminal's own default
       }
     }
   }
@@ -159,33 +159,33 @@ class Emulator {
   int row_ = 1;
   int column_ = 1;
   bool uncertain_ = true;
-  Rgb fg_{1, 2, 3};
-  Rgb bg_{1, 2, 3};
+  platform::Rgb fg_{1, 2, 3};
+  platform::Rgb bg_{1, 2, 3};
   bool cursorVisible_ = true;
   int cursorStyle_ = 0;
   bool inFrame_ = false;
 };
 
 // Checks every cell of a text screen against the model in 24-bit colour.
-void expectShows(const Emulator& term, const VideoState& video, bool blinkVisible) {
+void expectShows(const Emulator& term, const platform::VideoState& video, bool blinkVisible) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const std::uint8_t attr = video.attribute(c, r);
       const int bg = (attr >> 4) & 7;
       const int fg = ((attr & 0x80) && !blinkVisible) ? bg : attr & 15;
-      char32_t glyph = cp437ToUnicode[video.character(c, r)];
+      char32_t glyph = platform::cp437ToUnicode[video.character(c, r)];
       if (glyph == 0xA0 || fg == bg) glyph = U' ';
       const Emulator::Cell& cell = term.at(c, r);
       ASSERT_EQ(cell.glyph, glyph) << "column " << c << " row " << r;
-      ASSERT_EQ(cell.bg, vgaPalette[static_cast<std::size_t>(bg)]) << "column " << c << " row " << r;
+      ASSERT_EQ(cell.bg, platform::vgaPalette[static_cast<std::size_t>(bg)]) << "column " << c << " row " << r;
       if (glyph != U' ') {
-        ASSERT_EQ(cell.fg, vgaPalette[static_cast<std::size_t>(fg)]) << c << "," << r;
+        ASSERT_EQ(cell.fg, platform::vgaPalette[static_cast<std::size_t>(fg)]) << c << "," << r;
       }
     }
   }
 }
 
-std::string frame(TerminalRenderer& renderer, const VideoState& video, bool blink = true) {
+std::string frame(TerminalRenderer& renderer, const platform::VideoState& video, bool blink = true) {
   std::string out;
   renderer.render(video, blink, out);
   return out;
@@ -195,10 +195,10 @@ const std::string open = "\x1b[?2026h";
 const std::string close = "\x1b[?2026l";
 
 TEST(TerminalRenderer, FirstFrameDrawsEverythingThenNothingUntilAChange) {
-  VideoState video;
+  platform::VideoState video;
   for (int i = 0; i < 256; ++i) video.putCell(1 + i % 80, 1 + i / 80, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i));
   video.putCell(80, 25, 0xDB, 0x4E);  // the bottom-right cell
-  video.setCursorShape(cursorHidden);
+  video.setCursorShape(platform::cursorHidden);
   TerminalRenderer renderer(ColourDepth::trueColour);
   Emulator term;
   const std::string first = frame(renderer, video);
@@ -212,8 +212,8 @@ TEST(TerminalRenderer, FirstFrameDrawsEverythingThenNothingUntilAChange) {
 }
 
 TEST(TerminalRenderer, ChangesGiveTheExpectedMinimalBytes) {
-  VideoState video;
-  video.setCursorShape(cursorHidden);
+  platform::VideoState video;
+  video.setCursorShape(platform::cursorHidden);
   TerminalRenderer renderer(ColourDepth::ansi16);
   frame(renderer, video);
 
@@ -239,25 +239,25 @@ TEST(TerminalRenderer, ChangesGiveTheExpectedMinimalBytes) {
 }
 
 TEST(TerminalRenderer, BlinkTogglesOnlyTheBlinkingCells) {
-  VideoState video;
-  video.setCursorShape(cursorHidden);
+  platform::VideoState video;
+  video.setCursorShape(platform::cursorHidden);
   video.putCell(5, 3, 'N', 0x8E);
   video.putCell(6, 3, 'o', 0x8E);
   TerminalRenderer renderer(ColourDepth::ansi16);
   frame(renderer, video, true);
-  EXPECT_TRUE(hasBlinkingCells(video));
+  EXPECT_TRUE(platform::hasBlinkingCells(video));
   EXPECT_EQ(frame(renderer, video, false), open + "\x1b[3;5H  " + close);
   EXPECT_EQ(frame(renderer, video, true), open + "\x1b[2DNo" + close);  // colours unchanged
   EXPECT_EQ(frame(renderer, video, true), "");
-  EXPECT_TRUE(blinkVisibleAt(0));
-  EXPECT_FALSE(blinkVisibleAt(blinkPhaseMs));
-  EXPECT_EQ(nextBlinkToggle(blinkPhaseMs + 3), 2 * blinkPhaseMs);
-  EXPECT_GE(blinkPhaseMs, 200u);
-  EXPECT_LE(blinkPhaseMs, 300u);
+  EXPECT_TRUE(platform::blinkVisibleAt(0));
+  EXPECT_FALSE(platform::blinkVisibleAt(platform::blinkPhaseMs));
+  EXPECT_EQ(platform::nextBlinkToggle(platform::blinkPhaseMs + 3), 2 * platform::blinkPhaseMs);
+  EXPECT_GE(platform::blinkPhaseMs, 200u);
+  EXPECT_LE(platform::blinkPhaseMs, 300u);
 }
 
 TEST(TerminalRenderer, CursorShownOnlyWhereTheDosCursorIsVisible) {
-  VideoState video;
+  platform::VideoState video;
   TerminalRenderer renderer(ColourDepth::trueColour);
   Emulator term;
   video.setCursorPosition(9, 4);
@@ -266,7 +266,7 @@ TEST(TerminalRenderer, CursorShownOnlyWhereTheDosCursorIsVisible) {
   EXPECT_EQ(term.row(), 5);
   EXPECT_EQ(term.column(), 10);
   EXPECT_EQ(term.cursorStyle(), 3);  // 0607h: underline
-  video.setCursorShape(cursorHidden);
+  video.setCursorShape(platform::cursorHidden);
   EXPECT_EQ(frame(renderer, video), open + "\x1b[?25l" + close);
   video.setCursorShape(0x0007);
   term.feed(frame(renderer, video));
@@ -278,8 +278,8 @@ TEST(TerminalRenderer, CursorShownOnlyWhereTheDosCursorIsVisible) {
 }
 
 TEST(TerminalRenderer, Mode13hCellsAreTwoColumnsWide) {
-  VideoState video;
-  video.setMode(modeGraphics);
+  platform::VideoState video;
+  video.setMode(platform::modeGraphics);
   video.setCursorPosition(0, 0);
   video.writeCharacter('A', 14);
   video.setCursorPosition(39, 24);
@@ -288,14 +288,14 @@ TEST(TerminalRenderer, Mode13hCellsAreTwoColumnsWide) {
   Emulator term;
   term.feed(frame(renderer, video));
   EXPECT_EQ(term.at(1, 1).glyph, U'A');
-  EXPECT_EQ(term.at(1, 1).fg, vgaPalette[14]);
+  EXPECT_EQ(term.at(1, 1).fg, platform::vgaPalette[14]);
   EXPECT_EQ(term.at(2, 1).glyph, U' ');
   EXPECT_EQ(term.at(79, 25).glyph, U'\u2665');
   EXPECT_EQ(term.at(80, 25).glyph, U' ');
-  EXPECT_EQ(term.at(80, 25).bg, vgaPalette[0]);
+  EXPECT_EQ(term.at(80, 25).bg, platform::vgaPalette[0]);
   EXPECT_FALSE(term.cursorVisible());
   // Back to text mode: everything is redrawn as text.
-  video.setMode(modeText);
+  video.setMode(platform::modeText);
   video.putCell(1, 1, 'T', 0x1F);
   term.feed(frame(renderer, video));
   expectShows(term, video, true);
@@ -303,7 +303,7 @@ TEST(TerminalRenderer, Mode13hCellsAreTwoColumnsWide) {
 
 TEST(TerminalRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheModel) {
   std::mt19937 rng(1234);
-  VideoState video;
+  platform::VideoState video;
   TerminalRenderer renderer(ColourDepth::trueColour);
   Emulator term;
   for (int pass = 0; pass < 150; ++pass) {
@@ -316,7 +316,7 @@ TEST(TerminalRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheModel) {
       const auto attr = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() % 256 : 0x07);
       video.putCell(c, r, ch, attr);
     }
-    if (pass % 7 == 0) video.setCursorShape(rng() % 2 ? cursorHidden : cursorUnderline);
+    if (pass % 7 == 0) video.setCursorShape(rng() % 2 ? platform::cursorHidden : platform::cursorUnderline);
     video.setCursorPosition(static_cast<std::uint8_t>(rng() % 80), static_cast<std::uint8_t>(rng() % 25));
     if (pass == 100) renderer.invalidate();
     const bool blink = rng() % 2 == 0;
@@ -333,16 +333,16 @@ TEST(TerminalRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheModel) {
 TEST(TerminalRenderer, ColourDepthsUseTheNearestColours) {
   // The nearest xterm-256 entries of the 16 text colours (cube and grey ramp only).
   const std::array<int, 16> expected256{16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(nearestXterm256(vgaPalette[i]), expected256[i]) << i;
-  EXPECT_EQ(vgaPalette[6], (Rgb{0xAA, 0x55, 0x00}));  // brown, not dark yellow
-  EXPECT_EQ(vgaPalette[9], (Rgb{0x55, 0x55, 0xFF}));
-  EXPECT_EQ(nearestAnsi16(vgaPalette[1]), 4);   // blue
-  EXPECT_EQ(nearestAnsi16(vgaPalette[6]), 3);   // brown is the terminal's yellow
-  EXPECT_EQ(nearestAnsi16(vgaPalette[12]), 9);  // light red
-  EXPECT_EQ(nearestAnsi16(vgaPalette[40]), 1);  // mode 13h pure red
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(platform::nearestXterm256(platform::vgaPalette[i]), expected256[i]) << i;
+  EXPECT_EQ(platform::vgaPalette[6], (platform::Rgb{0xAA, 0x55, 0x00}));  // brown, not dark yellow
+  EXPECT_EQ(platform::vgaPalette[9], (platform::Rgb{0x55, 0x55, 0xFF}));
+  EXPECT_EQ(platform::nearestAnsi16(platform::vgaPalette[1]), 4);   // blue
+  EXPECT_EQ(platform::nearestAnsi16(platform::vgaPalette[6]), 3);   // brown is the terminal's yellow
+  EXPECT_EQ(platform::nearestAnsi16(platform::vgaPalette[12]), 9);  // light red
+  EXPECT_EQ(platform::nearestAnsi16(platform::vgaPalette[40]), 1);  // mode 13h pure red
 
-  VideoState video;
-  video.setCursorShape(cursorHidden);
+  platform::VideoState video;
+  video.setCursorShape(platform::cursorHidden);
   video.putCell(1, 1, 'x', 0x6E);
   for (const auto& [depth, colours] : {std::pair{ColourDepth::xterm256, std::string("\x1b[38;5;227;48;5;130mx")},
                                        std::pair{ColourDepth::ansi16, std::string("\x1b[93;43mx")}}) {
@@ -352,4 +352,4 @@ TEST(TerminalRenderer, ColourDepthsUseTheNearestColours) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "platform/exit.h"
-#include "platform/posix/real_machine.h"
-#include "platform/posix/terminal_session.h"
 #include "support/pty_session.h"
+#include "terminal/session.h"
+#include "terminal/terminal_machine.h"
 
-namespace bravik::platform {
+namespace bravik::terminal {
 namespace {
 
 using test_support::endedBy;
@@ -26,7 +26,7 @@ using test_support::exitsWith;
 
 const std::string restoreSequence = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 
-void show(Machine& m, const std::string& text, int row = 1) {
+void show(platform::Machine& m, const std::string& text, int row = 1) {
   for (std::size_t i = 0; i < text.size(); ++i)
     m.video.putCell(1 + static_cast<int>(i), row, static_cast<std::uint8_t>(text[i]), 0x1F);
 }
@@ -34,7 +34,7 @@ void show(Machine& m, const std::string& text, int row = 1) {
 // `program` on the real machine under a new pseudo-terminal.
 class PtyRun : public test_support::PtySession {
  public:
-  explicit PtyRun(std::function<void(Machine&)> program, unsigned short columns = 80, unsigned short rows = 25)
+  explicit PtyRun(std::function<void(platform::Machine&)> program, unsigned short columns = 80, unsigned short rows = 25)
       : PtySession([program = std::move(program)] { return runOnRealMachine(program); }, columns, rows) {}
 };
 
@@ -42,25 +42,25 @@ void expectRestored(const PtyRun& run) { test_support::expectGivenBack(run, rest
 
 // Shows READY and reads keys; 'q' ends normally, 'e' with a run-time error, anything else
 // ends with the codes read as status (an arrow: 0 then the scan code).
-void readyProgram(Machine& m) {
+void readyProgram(platform::Machine& m) {
   show(m, "READY");
   for (;;) {
     const std::uint8_t key = m.keyboard.readKey();
     if (key == 'q') return;
-    if (key == 'e') runtimeError(2, "File not found", "bravik.cfg");
-    if (key == 0) exitProgram(m.keyboard.readKey());
-    exitProgram(key);
+    if (key == 'e') platform::runtimeError(2, "File not found", "bravik.cfg");
+    if (key == 0) platform::exitProgram(m.keyboard.readKey());
+    platform::exitProgram(key);
   }
 }
 
 // Shows READY, then waits a minute.
-void delayProgram(Machine& m) {
+void delayProgram(platform::Machine& m) {
   show(m, "READY");
   m.clock.delay(60'000);
 }
 
 // Each case: the program shows READY, then is given keys or a signal.
-using EndingCase = test_support::EndingCase<void (*)(Machine&)>;
+using EndingCase = test_support::EndingCase<void (*)(platform::Machine&)>;
 class TerminalRestoreEnding : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(TerminalRestoreEnding, GivesTheTerminalBack) {
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Sigabrt", readyProgram, "", SIGABRT, endedBy(SIGABRT)},
                       EndingCase{"Sigsegv", readyProgram, "", SIGSEGV, endedBy(SIGSEGV)},
                       EndingCase{"Sigbus", readyProgram, "", SIGBUS, endedBy(SIGBUS)}),
-    test_support::caseName<void (*)(Machine&)>);
+    test_support::caseName<void (*)(platform::Machine&)>);
 
 // Types 'q' at the ready program: a normal end, the terminal given back.
 void quitAndExpectRestored(PtyRun& run) {
@@ -138,7 +138,7 @@ TEST(TerminalRestore, NoTerminalSaysSoAndExitsWithOne) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(error[1], 2);
-    _exit(runOnRealMachine([](Machine&) { _exit(99); }));
+    _exit(runOnRealMachine([](platform::Machine&) { _exit(99); }));
   }
   close(error[1]);
   int status = 0;
@@ -153,4 +153,4 @@ TEST(TerminalRestore, NoTerminalSaysSoAndExitsWithOne) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::terminal

@@ -6,19 +6,19 @@
 
 #include "music/render.h"
 #include "music/render_vgm.h"
-#include "platform/sound_clock.h"
+#include "opl2/sound_clock.h"
 
 namespace bravik::music {
 namespace {
 
-constexpr std::uint64_t unitsPerVgmSample = platform::SoundClock::unitsPerSecond / vgmRate;  // rounded
+constexpr std::uint64_t unitsPerVgmSample = opl2::SoundClock::unitsPerSecond / vgmRate;  // rounded
 
 std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
 TEST(Vgm, WrittenStreamsReadBackWithTheirTimesAndLoop) {
-  const std::uint64_t second = platform::SoundClock::unitsPerSecond;
+  const std::uint64_t second = opl2::SoundClock::unitsPerSecond;
   const std::vector<TimedWrite> writes = {
       {0, 0x01, 0x20}, {0, 0x40, 0x3F}, {second / 50, 0xA0, 0x44}, {second / 2, 0xB0, 0x31},
       {second, 0x43, 0x10}, {3 * second, 0x20, 0x01}};
@@ -113,7 +113,7 @@ TEST(Vgm, ThePlayerWritesEachCommandOnItsSampleAndLoops) {
   struct Recorder : platform::Opl2 {
     void write(std::uint8_t reg, std::uint8_t) override { regs.push_back({clock->samplePosition(), reg}); }
     std::uint8_t status() override { return 0; }
-    platform::SoundClock* clock = nullptr;
+    opl2::SoundClock* clock = nullptr;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> regs;
   };
   Vgm vgm;
@@ -121,14 +121,14 @@ TEST(Vgm, ThePlayerWritesEachCommandOnItsSampleAndLoops) {
   vgm.totalSamples = 1323;
   vgm.loopWrite = 1;
   vgm.loopSample = 441;
-  platform::SoundClock clock;
+  platform::EmulatedCard card;
   Recorder recorder;
-  recorder.clock = &clock;
+  recorder.clock = &card.clock();
   VgmPlayer player(vgm, recorder, 2);
-  clock.setHandler(&player);
-  clock.setDivisor(vgmTickDivisor);
+  card.setHandler(&player);
+  card.setDivisor(vgmTickDivisor);
   std::vector<std::int16_t> samples(49716 / 10 * 3);
-  clock.render(samples);
+  card.render(samples);
   // 441 VGM samples are 10 ms, 497 chip samples; the loop plays 21h and 22h once more. A
   // write may come up to two samples late: the first tick comes one tick period in, and a
   // tick passes the VGM sample it falls in.

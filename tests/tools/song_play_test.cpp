@@ -18,7 +18,7 @@
 #include "music/song_module.h"
 #include "music/song_source.h"
 #include "music/work_area.h"
-#include "platform/scripted/scripted_devices.h"
+#include "scripted/devices.h"
 #include "tools/song_scramble.h"
 
 namespace bravik::music {
@@ -33,9 +33,9 @@ struct Played {
 };
 
 Played play(const Bytes& module, int ticks) {
-  platform::EventLog log;
-  platform::ScriptedTimer timer(log);
-  platform::ScriptedOpl2 opl2;
+  scripted::EventLog log;
+  scripted::ScriptedTimer timer(log);
+  scripted::ScriptedOpl2 opl2;
   Played played;
   {
     Player player(timer, opl2);

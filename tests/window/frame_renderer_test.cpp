@@ -1,20 +1,20 @@
-#include "platform/window/frame_renderer.h"
+#include "window/frame_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "platform/vga_palette.h"
-#include "platform/window/psf_font.h"
+#include "window/psf_font.h"
 #include "window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 using testing::testFonts;
 
 Rgba palette(int colour) {
-  const Rgb c = vgaPalette[static_cast<std::size_t>(colour)];
+  const platform::Rgb c = platform::vgaPalette[static_cast<std::size_t>(colour)];
   return Rgba{c.r, c.g, c.b, 0xFF};
 }
 
@@ -32,15 +32,15 @@ std::vector<std::string> cellPicture(const FrameRenderer& r, int column, int row
   return lines;
 }
 
-VideoState quietScreen() {
-  VideoState v;
-  v.setCursorShape(cursorHidden);
+platform::VideoState quietScreen() {
+  platform::VideoState v;
+  v.setCursorShape(platform::cursorHidden);
   return v;
 }
 
 TEST(FrameRenderer, TextCellsAre9x16InThePaletteColours) {
   FrameRenderer r(testFonts());
-  VideoState v = quietScreen();
+  platform::VideoState v = quietScreen();
   v.putCell(3, 2, 'A', 0x1E);  // yellow on blue
   v.putCell(4, 2, 'B', 0x4F);  // white on red
   r.render(v, true, true);
@@ -57,7 +57,7 @@ TEST(FrameRenderer, LineDrawingCharactersRepeatTheirEighthColumnIntoTheNinth) {
   CellFont font = testing::testFont(16);
   for (int c = 0xBF; c <= 0xE0; ++c) font.rows[static_cast<std::size_t>(c * 16 + 7)] = 0x01;
   FrameRenderer r(VgaFonts{font, testing::testFont(8)});
-  VideoState v = quietScreen();
+  platform::VideoState v = quietScreen();
   for (int c = 0xBF; c <= 0xE0; ++c) v.putCell(c - 0xBF + 1, 1, static_cast<std::uint8_t>(c), 0x07);
   r.render(v, true, true);
   for (int c = 0xBF; c <= 0xE0; ++c) {
@@ -70,7 +70,7 @@ TEST(FrameRenderer, LineDrawingCharactersRepeatTheirEighthColumnIntoTheNinth) {
 
 TEST(FrameRenderer, BlinkingCellsLoseTheirGlyphInTheOffPhaseAndKeepTheBackground) {
   FrameRenderer r(testFonts());
-  VideoState v = quietScreen();
+  platform::VideoState v = quietScreen();
   v.putCell(10, 5, 'B', 0x8E | 0x20);  // blinking yellow on green
   v.putCell(11, 5, 'B', 0x0E | 0x20);  // the same, not blinking
   r.render(v, true, true);
@@ -84,16 +84,16 @@ TEST(FrameRenderer, BlinkingCellsLoseTheirGlyphInTheOffPhaseAndKeepTheBackground
 
 TEST(FrameRenderer, TheCursorIsAnUnderlineInTheCellsColourThatBlinksAndCanBeHidden) {
   FrameRenderer r(testFonts());
-  VideoState v;
+  platform::VideoState v;
   v.putCell(20, 10, ' ', 0x1C);
   v.setCursorPosition(19, 9);
-  v.setCursorShape(cursorUnderline);
+  v.setCursorShape(platform::cursorUnderline);
   r.render(v, true, true);
   const auto on = cellPicture(r, 20, 10, palette(12), palette(1));
   for (int y = 0; y < 16; ++y) EXPECT_EQ(on[static_cast<std::size_t>(y)], y == 13 || y == 14 ? "#########" : ".........") << y;
   EXPECT_EQ(r.render(v, true, false), 1);
   EXPECT_EQ(cellPicture(r, 20, 10, palette(12), palette(1))[13], ".........");
-  v.setCursorShape(cursorHidden);
+  v.setCursorShape(platform::cursorHidden);
   r.render(v, true, true);
   EXPECT_EQ(cellPicture(r, 20, 10, palette(12), palette(1))[13], ".........");
 }
@@ -117,8 +117,8 @@ TEST(FrameRenderer, CursorShapesFollowTheVgaBios) {
 
 TEST(FrameRenderer, Mode13hIs320x200With8x8GlyphsOnBlack) {
   FrameRenderer r(testFonts());
-  VideoState v;
-  v.setMode(modeGraphics);
+  platform::VideoState v;
+  v.setMode(platform::modeGraphics);
   v.setCursorPosition(5, 3);
   v.writeCharacter('A', 13);
   r.render(v, true, true);
@@ -129,14 +129,14 @@ TEST(FrameRenderer, Mode13hIs320x200With8x8GlyphsOnBlack) {
     EXPECT_EQ(r.pixel(41, 24 + y), palette(0));
     EXPECT_EQ(r.pixel(47, 24 + y), palette(13));
   }
-  v.setMode(modeText);
+  v.setMode(platform::modeText);
   r.render(v, true, true);
   EXPECT_EQ(r.width(), 720) << "back in text mode the frame is 720x400 again";
 }
 
 TEST(FrameRenderer, AnUnchangedScreenDrawsNothingAndChangesDrawOnlyTheirCells) {
   FrameRenderer r(testFonts());
-  VideoState v = quietScreen();
+  platform::VideoState v = quietScreen();
   EXPECT_EQ(r.render(v, true, true), 2000);
   EXPECT_EQ(r.render(v, true, true), 0);
   EXPECT_EQ(r.render(v, false, false), 0) << "no blinking cell, no cursor: the phases change nothing";
@@ -150,12 +150,12 @@ TEST(FrameRenderer, AnUnchangedScreenDrawsNothingAndChangesDrawOnlyTheirCells) {
 TEST(FrameRenderer, DrawingOnlyTheChangesGivesTheSameFrameAsDrawingEverything) {
   std::mt19937 random(7);
   FrameRenderer incremental(testFonts());
-  VideoState v;
+  platform::VideoState v;
   for (int step = 0; step < 50; ++step) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    if (step % 15 == 14) v.setMode(v.mode == modeText ? modeGraphics : modeText);
+    if (step % 15 == 14) v.setMode(v.mode == platform::modeText ? platform::modeGraphics : platform::modeText);
     for (int k = pick(20); k > 0; --k) {
-      if (v.mode == modeText) {
+      if (v.mode == platform::modeText) {
         v.putCell(pick(80) + 1, pick(25) + 1, static_cast<std::uint8_t>("AB\xC4 "[pick(4)]),
                   static_cast<std::uint8_t>(pick(256)));
       } else {
@@ -163,9 +163,9 @@ TEST(FrameRenderer, DrawingOnlyTheChangesGivesTheSameFrameAsDrawingEverything) {
         v.writeCharacter(static_cast<std::uint8_t>("AB "[pick(3)]), static_cast<std::uint8_t>(pick(16)));
       }
     }
-    if (v.mode == modeText) {
+    if (v.mode == platform::modeText) {
       v.setCursorPosition(static_cast<std::uint8_t>(pick(80)), static_cast<std::uint8_t>(pick(25)));
-      v.setCursorShape(pick(3) == 0 ? cursorHidden : cursorUnderline);
+      v.setCursorShape(pick(3) == 0 ? platform::cursorHidden : platform::cursorUnderline);
     }
     const bool blink = pick(2) == 0;
     const bool cursor = pick(2) == 0;
@@ -186,7 +186,7 @@ TEST(FrameRenderer, GlyphsComeFromTheConsoleFontFile) {
   if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " not installed";
   const PsfFont psf = loadPsf(file);
   FrameRenderer r(*fonts);
-  VideoState v = quietScreen();
+  platform::VideoState v = quietScreen();
   v.putCell(1, 1, 'g', 0x0F);
   v.putCell(2, 1, 0xB9, 0x0F);
   r.render(v, true, true);
@@ -208,4 +208,4 @@ TEST(FrameRenderer, GlyphsComeFromTheConsoleFontFile) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

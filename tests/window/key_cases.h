@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace bravik::platform::testing {
+namespace bravik::window::testing {
 
 struct KeyCase {
   const char* name;
@@ -77,4 +77,4 @@ inline const std::vector<TextCase>& sharedTextCases() {
   return table;
 }
 
-}  // namespace bravik::platform::testing
+}  // namespace bravik::window::testing

@@ -4,18 +4,18 @@
 #include <SDL_keyboard.h>
 
 #include "key_cases.h"
-#include "platform/key_decoder.h"
-#include "platform/window/window_keys.h"
+#include "terminal/key_decoder.h"
+#include "window/keys.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 using testing::sharedKeyCases;
 using testing::sharedTextCases;
 
-std::vector<int> codes(const std::vector<KeyStroke>& keys) {
+std::vector<int> codes(const std::vector<platform::KeyStroke>& keys) {
   std::vector<int> out;
-  for (const KeyStroke& key : keys) {
+  for (const platform::KeyStroke& key : keys) {
     out.push_back(key.code);
     if (key.code == 0) out.push_back(key.scan);
   }
@@ -23,10 +23,10 @@ std::vector<int> codes(const std::vector<KeyStroke>& keys) {
 }
 
 std::vector<int> terminalCodes(const std::string& bytes) {
-  KeyDecoder decoder;
-  DecodedInput out;
+  terminal::KeyDecoder decoder;
+  terminal::DecodedInput out;
   decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 1000, out);
-  decoder.expire(1000 + KeyDecoder::escapeTimeoutMs, out);
+  decoder.expire(1000 + terminal::KeyDecoder::escapeTimeoutMs, out);
   return codes(out.keys);
 }
 
@@ -61,8 +61,8 @@ TEST(Keys, WindowKeysThatTypeTextGiveNoKeyPressCode) {
 }
 
 TEST(Keys, CtrlCEndsTheProgramInBoth) {
-  KeyDecoder decoder;
-  DecodedInput out;
+  terminal::KeyDecoder decoder;
+  terminal::DecodedInput out;
   const std::uint8_t ctrlC = 3;
   decoder.feed({&ctrlC, 1}, 0, out);
   EXPECT_TRUE(out.interrupt);
@@ -71,4 +71,4 @@ TEST(Keys, CtrlCEndsTheProgramInBoth) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

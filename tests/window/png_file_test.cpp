@@ -1,4 +1,4 @@
-#include "platform/window/png_file.h"
+#include "window/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -8,7 +8,7 @@
 
 #include "window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 struct Picture {
@@ -38,8 +38,8 @@ class PngFile : public ::testing::Test {
 };
 
 TEST_F(PngFile, AScreenshotHoldsTheRenderersPixels) {
-  VideoState v;
-  v.setCursorShape(cursorHidden);
+  platform::VideoState v;
+  v.setCursorShape(platform::cursorHidden);
   v.putCell(1, 1, 'B', 0x1E);
   v.putCell(80, 25, 'A', 0x8C);  // blinking: the picture shows the visible phase
   writeScreenshot(folder / "shot.png", v, testing::testFonts());
@@ -51,7 +51,7 @@ TEST_F(PngFile, AScreenshotHoldsTheRenderersPixels) {
   EXPECT_TRUE(std::equal(p.pixels.begin(), p.pixels.end(), r.pixels().begin(), r.pixels().end()));
   EXPECT_FALSE(std::filesystem::exists(folder / "shot.png.part"));
 
-  v.setMode(modeGraphics);
+  v.setMode(platform::modeGraphics);
   writeScreenshot(folder / "shot.png", v, testing::testFonts());
   EXPECT_EQ(readPng(folder / "shot.png").width, 320) << "the file is replaced";
 }
@@ -64,4 +64,4 @@ TEST_F(PngFile, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -1,4 +1,4 @@
-#include "platform/window/psf_font.h"
+#include "window/psf_font.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include "platform/cp437.h"
 #include "window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -93,7 +93,7 @@ std::vector<std::uint8_t> gzip(const std::vector<std::uint8_t>& data) {
 // the reverse order, so mapping by table is told apart from mapping by position.
 std::vector<std::vector<char32_t>> reversedTable() {
   std::vector<std::vector<char32_t>> table(256);
-  for (std::size_t g = 0; g < 256; ++g) table[g] = {cp437ToUnicode[255 - g]};
+  for (std::size_t g = 0; g < 256; ++g) table[g] = {platform::cp437ToUnicode[255 - g]};
   table[255 - 0x20].push_back(0x00A0);  // the blank also stands for the no-break space
   return table;
 }
@@ -195,4 +195,4 @@ TEST(PsfFont, TheSystemFontsHoldAllOfCp437InTheTextMode) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -11,15 +11,15 @@
 #include <optional>
 
 #include "flow/game.h"
-#include "platform/scripted/scripted_machine.h"
-#include "platform/terminal_renderer.h"
 #include "platform/watched_keyboard.h"
-#include "platform/window/screenshot_keyboard.h"
-#include "platform/window/window_session.h"
+#include "scripted/machine.h"
 #include "state/settings.h"
+#include "terminal/renderer.h"
+#include "window/screenshot_keyboard.h"
+#include "window/session.h"
 #include "window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 class NoMusic final : public flow::MusicControl {
@@ -33,21 +33,21 @@ class NoMusic final : public flow::MusicControl {
 
 // Presents the screen each time the game looks at the keyboard, as a front end does, and
 // keeps the screen it presented.
-class PresentingKeyboard final : public WatchedKeyboard {
+class PresentingKeyboard final : public platform::WatchedKeyboard {
  public:
-  PresentingKeyboard(Keyboard& keys, VideoState& video, std::function<void()> present)
-      : WatchedKeyboard(keys, [this](Call) { look(); }), video_(video), present_(std::move(present)) {}
-  std::vector<VideoState> screens;
+  PresentingKeyboard(platform::Keyboard& keys, platform::VideoState& video, std::function<void()> present)
+      : platform::WatchedKeyboard(keys, [this](Call) { look(); }), video_(video), present_(std::move(present)) {}
+  std::vector<platform::VideoState> screens;
 
  private:
   void look() {
-    const VideoState before = video_;
+    const platform::VideoState before = video_;
     present_();
     EXPECT_TRUE(sameScreen(before, video_)) << "presenting changed the screen at step " << screens.size();
     EXPECT_FALSE(video_.dirty);
     screens.push_back(video_);
   }
-  VideoState& video_;
+  platform::VideoState& video_;
   std::function<void()> present_;
 };
 
@@ -69,8 +69,8 @@ std::vector<std::uint8_t> archive() {
 }
 
 // Two players from the logo to the credits, with the status screen on the way.
-std::vector<VideoState> playScriptedGame(const std::function<std::function<void()>(VideoState&)>& presenter) {
-  ScriptedMachine pc;
+std::vector<platform::VideoState> playScriptedGame(const std::function<std::function<void()>(platform::VideoState&)>& presenter) {
+  scripted::ScriptedMachine pc;
   const auto ansi = archive();
   pc.files.put("Ansi.dat", std::span<const std::uint8_t>(ansi));
   const auto settings = state::encodeSettings(state::defaultSettings());
@@ -85,10 +85,10 @@ std::vector<VideoState> playScriptedGame(const std::function<std::function<void(
   pc.keyboard.key(171).text(" ");
   pc.keyboard.escape().text("n").escape().text("Y").pause(5000).text("x");
   PresentingKeyboard keyboard(pc.keyboard, pc.video, presenter(pc.video));
-  Machine& m = pc.machine;
-  Machine shown{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
-  const RunResult result = pc.run([&shown](Machine&) {
-    Console console(shown.video, shown.keyboard, shown.clock);
+  platform::Machine& m = pc.machine;
+  platform::Machine shown{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
+  const scripted::RunResult result = pc.run([&shown](platform::Machine&) {
+    platform::Console console(shown.video, shown.keyboard, shown.clock);
     flow::Game game(shown, console, std::make_unique<NoMusic>());
     flow::runProgram(game);
   });
@@ -99,8 +99,8 @@ std::vector<VideoState> playScriptedGame(const std::function<std::function<void(
 TEST(SameScreen, AScriptedGameShowsTheSameCellsInTheTerminalAndInTheWindow) {
   testing::useOffscreenVideo();
   std::string terminalBytes;
-  TerminalRenderer terminal(ColourDepth::trueColour);
-  const auto inTerminal = playScriptedGame([&](VideoState& video) {
+  terminal::TerminalRenderer terminal(terminal::ColourDepth::trueColour);
+  const auto inTerminal = playScriptedGame([&](platform::VideoState& video) {
     return [&terminal, &terminalBytes, &video] {
       terminal.render(video, true, terminalBytes);
       video.dirty = false;
@@ -108,7 +108,7 @@ TEST(SameScreen, AScriptedGameShowsTheSameCellsInTheTerminalAndInTheWindow) {
   });
   std::optional<WindowSession> window;
   std::string whyNoWindow;
-  const auto inWindow = playScriptedGame([&](VideoState& video) {
+  const auto inWindow = playScriptedGame([&](platform::VideoState& video) {
     try {
       window.emplace(video, testing::testFonts(), WindowOptions{});
     } catch (const WindowError& error) {
@@ -125,11 +125,11 @@ TEST(SameScreen, AScriptedGameShowsTheSameCellsInTheTerminalAndInTheWindow) {
   bool sawGraphics = false;
   for (std::size_t i = 0; i < inTerminal.size(); ++i) {
     EXPECT_TRUE(sameScreen(inTerminal[i], inWindow[i])) << "step " << i;
-    sawGraphics = sawGraphics || inWindow[i].mode == modeGraphics;
+    sawGraphics = sawGraphics || inWindow[i].mode == platform::modeGraphics;
   }
   EXPECT_TRUE(sawGraphics) << "the credits were shown";
   EXPECT_FALSE(terminalBytes.empty());
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -1,13 +1,13 @@
-#include "platform/window/screenshot_keyboard.h"
+#include "window/screenshot_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/exit.h"
-#include "platform/scripted/scripted_input.h"
+#include "scripted/input.h"
 #include "window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 class Screenshots : public ::testing::Test {
@@ -18,9 +18,9 @@ class Screenshots : public ::testing::Test {
     std::filesystem::create_directories(f);
     return f;
   }();
-  ScriptedClock clock;
-  ScriptedKeyboard keys{clock};
-  VideoState video;
+  scripted::ScriptedClock clock;
+  scripted::ScriptedKeyboard keys{clock};
+  platform::VideoState video;
 };
 
 TEST_F(Screenshots, TheScreenIsWrittenAtEachKeyWaitWhenItChanged) {
@@ -45,11 +45,11 @@ TEST_F(Screenshots, AFileThatCannotBeWrittenEndsTheProgramWithTheReason) {
   try {
     keyboard.readKey();
     FAIL() << "no exit";
-  } catch (const ProgramExit& exit) {
+  } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
     EXPECT_NE(exit.report.find("cannot write"), std::string::npos) << exit.report;
   }
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

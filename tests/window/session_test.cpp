@@ -1,5 +1,5 @@
 // The window under SDL's offscreen video driver: events in, keyboard codes out, frames shown.
-#include "platform/window/window_session.h"
+#include "window/session.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +7,18 @@
 #include <optional>
 
 #include "platform/exit.h"
-#include "platform/posix/terminal_session.h"
-#include "platform/window/screenshot_keyboard.h"
+#include "terminal/session.h"
+#include "window/screenshot_keyboard.h"
 #include "window_fixture.h"
 
-namespace bravik::platform {
+namespace bravik::window {
 namespace {
 
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::useOffscreenVideo();
-    video.setCursorShape(cursorHidden);
+    video.setCursorShape(platform::cursorHidden);
     try {
       session.emplace(video, testing::testFonts(), WindowOptions{});
     } catch (const WindowError& error) {
@@ -58,13 +58,13 @@ class Window : public ::testing::Test {
   int statusOfNextRead() {
     try {
       (void)session->waitForKey(2000);
-    } catch (const ProgramExit& exit) {
+    } catch (const platform::ProgramExit& exit) {
       return exit.status;
     }
     return -1;
   }
 
-  VideoState video;
+  platform::VideoState video;
   std::optional<WindowSession> session;
 };
 
@@ -117,9 +117,9 @@ TEST_F(Window, ClosingTheWindowOrCtrlCEndsTheProgramWithStatus130) {
 }
 
 TEST_F(Window, TimedWaitsEndOnTimeOrAtAKeyWhichStaysUnread) {
-  const auto start = steadyMilliseconds();
+  const auto start = host::steadyMilliseconds();
   EXPECT_FALSE(session->waitForKey(30));
-  EXPECT_GE(steadyMilliseconds() - start, 30u);
+  EXPECT_GE(host::steadyMilliseconds() - start, 30u);
   press(SDLK_ESCAPE);
   session->delay(20);
   EXPECT_TRUE(session->waitForKey(5000));
@@ -130,7 +130,7 @@ TEST_F(Window, TimedWaitsEndOnTimeOrAtAKeyWhichStaysUnread) {
 TEST_F(Window, PresentingShowsTheScreenAndChangesNothingButTheDirtyFlag) {
   video.putCell(1, 1, 'B', 0x1E);
   video.putCell(80, 25, 'A', 0x4F);
-  const VideoState before = video;
+  const platform::VideoState before = video;
   session->flush();
   EXPECT_FALSE(video.dirty);
   EXPECT_TRUE(sameScreen(before, video));
@@ -143,4 +143,4 @@ TEST_F(Window, PresentingShowsTheScreenAndChangesNothingButTheDirtyFlag) {
 }
 
 }  // namespace
-}  // namespace bravik::platform
+}  // namespace bravik::window

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/window/psf_font.h"
+#include "window/psf_font.h"
 
-namespace bravik::platform::testing {
+namespace bravik::window::testing {
 
 // Every glyph blank but three: 'A' has its leftmost and rightmost pixels set on every line,
 // C4h (a horizontal line) only its rightmost, on line 7, and 'B' is a solid block.
@@ -33,7 +33,7 @@ inline std::optional<VgaFonts> systemFonts(std::string& why) { return findVgaFon
 
 #define BRAVIK_REQUIRE_SYSTEM_FONTS(fonts)                                              \
   std::string whyNoFonts;                                                              \
-  const auto fonts = ::bravik::platform::testing::systemFonts(whyNoFonts);             \
+  const auto fonts = ::bravik::window::testing::systemFonts(whyNoFonts);             \
   if (!fonts) GTEST_SKIP() << "console fonts not installed: " << whyNoFonts
 
 // SDL without a display: the window is drawn in memory.
@@ -45,4 +45,4 @@ inline void useOffscreenVideo() {
   ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
-}  // namespace bravik::platform::testing
+}  // namespace bravik::window::testing

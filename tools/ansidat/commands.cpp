@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "platform/ansi_driver.h"
-#include "platform/posix/real_machine.h"
 #include "screen/screen_archive.h"
 #include "screen_text.h"
+#include "terminal/terminal_machine.h"
 
 namespace bravik::tools::ansidat {
 namespace {
@@ -186,7 +186,7 @@ int show(const Arguments& args) {
   if (!data) return 1;
   // Through the game's own path: the output channel into the real machine's ANSI driver, on
   // the 80x25 screen the terminal front end shows.
-  return platform::runOnRealMachine([&](platform::Machine& machine) {
+  return terminal::runOnRealMachine([&](platform::Machine& machine) {
     screen::OutputChannel channel;
     screen::setUpChannel(channel, machine.standardOutput, machine.serial, 0);
     machine.video.setCursorShape(platform::cursorHidden);

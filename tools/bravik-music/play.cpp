@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "host/sound_device.h"
 #include "music/module_format.h"
 #include "music/player.h"
 #include "music/work_area.h"
-#include "platform/opl2_tables.h"
-#include "platform/posix/sound.h"
+#include "opl2/tables.h"
 #include "tune.h"
 
 namespace bravik::tools {
@@ -75,8 +75,7 @@ struct ChannelView {
 };
 
 // What the chip's registers and envelopes say of channel c.
-ChannelView channelView(const platform::Opl2Chip& chip, int c) {
-  namespace opl2 = platform::opl2;
+ChannelView channelView(const opl2::Chip& chip, int c) {
   const int modulator = (c / 3) * 6 + c % 3;
   const auto attenuation = [&](int slot) {
     const int tl = chip.registerValue(static_cast<std::uint8_t>(0x40 + opl2::slotOffset[static_cast<std::size_t>(slot)])) & 0x3F;
@@ -106,7 +105,7 @@ struct Frame {
 void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) {
   std::string out = "\x1b[H";
   char line[160];
-  const double seconds = static_cast<double>(f.samples) / platform::SoundClock::sampleRate;
+  const double seconds = static_cast<double>(f.samples) / opl2::SoundClock::sampleRate;
   std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n", tune.file.c_str(),
                 rate, latency * 1000);
   out += line;
@@ -132,7 +131,7 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
 }
 
 // What the view shows, read while no tick runs; `ticks` have run since the song started.
-Frame frameOf(const platform::SoundClock& clock, const Tune& tune, std::uint64_t ticks) {
+Frame frameOf(const opl2::SoundClock& clock, const Tune& tune, std::uint64_t ticks) {
   Frame f;
   f.samples = clock.samplePosition();
   f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
@@ -157,17 +156,17 @@ struct Start {
 };
 
 // Where the device's clock stands before the song starts.
-Start startOf(platform::SoundDevice& device) {
+Start startOf(host::SoundDevice& device) {
   Start start;
-  device.inspect([&](const platform::SoundClock& clock) { start = {clock.samplePosition(), clock.ticks()}; });
+  device.inspect([&](const opl2::SoundClock& clock) { start = {clock.samplePosition(), clock.ticks()}; });
   return start;
 }
 
-void perform(platform::SoundDevice& device, const Tune& tune, const KeyMode& keys, Start start,
+void perform(host::SoundDevice& device, const Tune& tune, const KeyMode& keys, Start start,
              std::optional<std::uint64_t> length) {
   for (;;) {
     Frame f;
-    device.inspect([&](const platform::SoundClock& clock) { f = frameOf(clock, tune, clock.ticks() - start.tick); });
+    device.inspect([&](const opl2::SoundClock& clock) { f = frameOf(clock, tune, clock.ticks() - start.tick); });
     f.samples -= start.sample;
     if (keys.active()) draw(tune, f, device.outputRate(), device.latencySeconds());
     if (length && f.samples >= *length) return;
@@ -191,7 +190,7 @@ int playCommand(Arguments args) {
   if (!tune) return 1;
   warnSkipped("play", *tune);
 
-  auto device = platform::openSoundDevice();
+  auto device = host::openSoundDevice();
   if (!device->audible()) return fail("play", "no sound device could be opened");
   KeyMode keys;
   // A module plays on until q on a terminal; anything else has an end.

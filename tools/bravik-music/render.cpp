@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "music/render.h"
-#include "platform/sound_resampler.h"
+#include "opl2/resampler.h"
+#include "platform/emulated_card.h"
 #include "tune.h"
 
 namespace bravik::tools {
@@ -31,22 +32,22 @@ int renderUsage(std::FILE* out) {
 // The chip's samples on demand: the module's player, or a VGM played from the timer.
 struct Performance {
   std::unique_ptr<music::ModuleRenderer> module;
-  std::unique_ptr<platform::SoundClock> clock;
+  std::unique_ptr<platform::EmulatedCard> card;
   std::unique_ptr<music::VgmPlayer> vgm;
 
   Performance(const Tune& tune, std::uint32_t loops) {
     if (tune.vgm) {
-      clock = std::make_unique<platform::SoundClock>();
-      vgm = std::make_unique<music::VgmPlayer>(*tune.vgm, *clock, loops);
-      clock->setHandler(vgm.get());
-      clock->setDivisor(music::vgmTickDivisor);
+      card = std::make_unique<platform::EmulatedCard>();
+      vgm = std::make_unique<music::VgmPlayer>(*tune.vgm, *card, loops);
+      card->setHandler(vgm.get());
+      card->setDivisor(music::vgmTickDivisor);
     } else {
       module = std::make_unique<music::ModuleRenderer>(tune.bytes);
     }
   }
   void render(std::span<std::int16_t> out) {
     if (module) module->render(out);
-    else clock->render(out);
+    else card->render(out);
   }
 };
 
@@ -74,7 +75,7 @@ class Progress {
 // The sample rate of the file: the chip's own unless --rate gives another.
 std::optional<std::uint32_t> readRate(const CommandLine& line) {
   const auto it = line.options.find("--rate");
-  if (it == line.options.end()) return platform::SoundClock::sampleRate;
+  if (it == line.options.end()) return opl2::SoundClock::sampleRate;
   const auto rate = parseNumber(it->second, 8000, 192000);
   if (!rate || *rate != std::floor(*rate)) {
     fail("render", "--rate wants a whole number of samples a second from 8000 to 192000");
@@ -86,12 +87,12 @@ std::optional<std::uint32_t> readRate(const CommandLine& line) {
 // Writes the samples of the performance to the file, resampled to the file's rate.
 bool writeWav(std::FILE* file, Performance& performance, std::uint64_t chipSamples,
               std::uint32_t rate) {
-  constexpr std::uint32_t chipRate = platform::SoundClock::sampleRate;
+  constexpr std::uint32_t chipRate = opl2::SoundClock::sampleRate;
   const std::uint64_t samples = (chipSamples * rate + chipRate - 1) / chipRate;
   const auto header = music::wavHeader(rate, static_cast<std::uint32_t>(samples));
   bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-  platform::Resampler resampler(chipRate, rate);
-  const platform::Resampler::Source source = [&](std::span<std::int16_t> in) { performance.render(in); };
+  opl2::Resampler resampler(chipRate, rate);
+  const opl2::Resampler::Source source = [&](std::span<std::int16_t> in) { performance.render(in); };
   std::vector<std::int16_t> chunk(4096);
   std::vector<float> mixed(chunk.size());
   std::vector<std::uint8_t> bytes;

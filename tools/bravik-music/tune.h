@@ -12,7 +12,7 @@
 #include "music/render_vgm.h"
 #include "music/render_walk.h"
 #include "music/song_data.h"
-#include "platform/sound_clock.h"
+#include "opl2/sound_clock.h"
 
 namespace bravik::tools {
 

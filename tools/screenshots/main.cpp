@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "state/settings.h"
-#include "platform/scripted/scripted_machine.h"
 #include "platform/watched_keyboard.h"
-#include "platform/window/png_file.h"
-#include "platform/window/psf_font.h"
+#include "scripted/machine.h"
+#include "state/settings.h"
+#include "window/png_file.h"
+#include "window/psf_font.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ struct Scene {
     platform::Machine& m = pc.machine;
     platform::Machine filmed{m.video, camera, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial,
                              m.timer, m.opl2};
-    const platform::RunResult result = pc.run([&filmed](platform::Machine&) {
+    const scripted::RunResult result = pc.run([&filmed](platform::Machine&) {
       platform::Console console(filmed.video, filmed.keyboard, filmed.clock);
       flow::Game game(filmed, console, std::make_unique<NoMusic>());
       flow::runProgram(game);
@@ -114,7 +114,7 @@ struct Scene {
     return camera.pictures();
   }
 
-  platform::ScriptedMachine pc;
+  scripted::ScriptedMachine pc;
   std::vector<Shot> shots;
 };
 
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   }
   try {
     std::string why;
-    const auto fonts = platform::findVgaFonts(why);
+    const auto fonts = window::findVgaFonts(why);
     if (!fonts) throw std::runtime_error(why);
     const auto archive = readFile(std::filesystem::path(argv[1]) / "Ansi.dat");
     const std::filesystem::path out = argv[2];
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
       const auto found = pictures.find(name);
       if (found == pictures.end()) throw std::runtime_error(std::string("the scripted games never showed ") + name);
       const auto file = out / (std::string(name) + ".png");
-      platform::writeScreenshot(file, found->second, *fonts);
+      window::writeScreenshot(file, found->second, *fonts);
       std::cout << "wrote " << file.string() << '\n';
     }
   } catch (const std::exception& error) {
