@@ -16,7 +16,7 @@ class DosFiles : public platform::Files {
   // readWrite fails with 5 on a file without write permission (the DOS read-only attribute),
   // whoever runs the program.
   platform::FileRead read(std::string_view name, platform::OpenMode mode,
-                std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
+                          std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
 
   const std::filesystem::path& folder() const { return folder_; }

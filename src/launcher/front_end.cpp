@@ -15,8 +15,10 @@ namespace {
 // The status of a wrong command line, as command-line programs have it.
 constexpr int usageStatus = 2;
 
-std::function<void(platform::Machine&)> withScreenshots(const std::function<void(platform::Machine&)>& program, const CommandLine& line,
-                                              const window::VgaFonts& fonts) {
+using Program = std::function<void(platform::Machine&)>;
+
+Program withScreenshots(const Program& program, const CommandLine& line,
+                        const window::VgaFonts& fonts) {
   if (!line.screenshot) return program;
   return [program, fonts, file = *line.screenshot](platform::Machine& m) {
     window::ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
@@ -27,7 +29,7 @@ std::function<void(platform::Machine&)> withScreenshots(const std::function<void
 
 }  // namespace
 
-int runFrontEnd(int argc, const char* const* argv, const std::function<void(platform::Machine&)>& program) {
+int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   const auto arguments = std::span(argv, static_cast<std::size_t>(argc)).subspan(argc > 0 ? 1 : 0);
   const CommandLine line = parseCommandLine(arguments);
   if (!line.error.empty()) {

@@ -59,7 +59,7 @@ class ScriptedFiles : public platform::Files {
  public:
   explicit ScriptedFiles(EventLog& log) : log_(log), files_(folder_.path()) {}
   platform::FileRead read(std::string_view name, platform::OpenMode mode,
-                std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
+                          std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
 
   // Test set-up and checks; not logged. Names are host paths inside the folder (folders made).
