@@ -7,8 +7,6 @@ namespace bravik::opl2 {
 
 namespace {
 
-constexpr std::uint32_t phaseMask = (1u << 19) - 1;
-
 // Level to amplitude through the exponent ROM: one's complement for the negative half, exact
 // 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
 // magnitude (at most 4084) out entirely and leaves only the sign; the level stays below 8192,
@@ -18,12 +16,6 @@ constexpr std::uint32_t phaseMask = (1u << 19) - 1;
   const std::uint16_t e = wave[p & 1023];
   const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
   return t.magnitude[static_cast<std::size_t>((e & 0x7FFF) + att8)] ^ negative;
-}
-
-// The same with the attenuation in units (the rhythm voices' sample-by-sample path).
-inline std::int32_t waveOutput(const Tables& t, const std::uint16_t* wave, std::uint32_t p,
-                               std::int32_t att) {
-  return waveLevel(t, wave, p, att << 3);
 }
 
 // What the floating-point DAC makes of a 16-bit value: |v| < 512 exact, each further octave
@@ -45,12 +37,15 @@ void Chip::reset() {
 // ---------------------------------------------------------------------------------------
 // The sample loop
 
+namespace {
+
+constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
+
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
 // The attack, the decay/sustain pair and the release are taken apart so that the common
 // paths test little; the order of the rules is the chip's (see the envelope notes).
-[[gnu::always_inline]] inline bool Chip::envelopeStep(const OperatorRegisters& p, Operator& op,
-                                                          const std::uint8_t* steps) {
-  static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
+[[gnu::always_inline]] inline bool envelopeStep(const OperatorRegisters& p, sample::Operator& op,
+                                                const std::uint8_t* steps) {
   const std::int32_t start = op.env;
   switch (op.state) {
     case EgState::release:
@@ -83,230 +78,170 @@ void Chip::reset() {
   return false;
 }
 
-// Attenuation for this sample's output (from the envelope as it ended the last sample), then
-// the envelope and phase advance; returns the phase for this sample's output. An operator
-// resting at full attenuation in release with its key off has no envelope work to do.
-[[gnu::always_inline]] inline std::uint32_t Chip::stepOperator(const OperatorRegisters& p, Operator& op,
-                                                                    const std::uint8_t* steps,
-                                                                    std::int32_t tremolo, std::int32_t& att) {
-  att = std::min<std::int32_t>(511, op.env + p.attBase + (tremolo & p.amMask));
-  bool edge = false;
-  if (p.key || op.env != 511 || op.state != EgState::release) edge = envelopeStep(p, op, steps);
-  const std::uint32_t phase = op.phase >> 9;
-  if (edge) op.phase = 0;
-  op.phase = (op.phase + p.inc) & phaseMask;
-  return phase;
-}
+// The chip's own envelope step and waveform output for the rules it shares with its model.
+struct ChipRules {
+  static bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
+    return opl2::envelopeStep(p, op, steps);
+  }
+  static std::int32_t waveOutput(const Tables& t, const std::uint16_t* wave, std::uint32_t p, std::int32_t att) {
+    return waveLevel(t, wave, p, att << 3);
+  }
+};
 
-// The envelope and phase of one operator over `length` samples: the attenuation and the
-// phase each sample's output uses. These do not depend on any operator's output, so they run
-// apart from the feedback chain. The key input is constant within a block, so a key-on edge
-// can only come at its first sample and each state's rules run as a loop of their own; the
-// rules and their order are those of envelopeStep().
-void Chip::operatorBlock(const OperatorRegisters& p, Operator& op, std::size_t length,
-                             const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
-                             std::int32_t* att, std::uint32_t* phase) {
-  static constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
-  const bool key = p.key;
-  const bool edge = key && op.state == EgState::release;
-  // Phase: the accumulator before each sample's step; a key-on edge restarts it from 0.
-  {
-    std::uint32_t acc = op.phase;
-    const std::uint32_t inc = p.inc;
+// The envelope of one operator over a block, from its state at the block's start: the
+// attenuation each sample's output uses. The key input is constant within a block, so a
+// key-on edge can only come at its first sample, and each state's rules run as a loop of
+// their own until the state changes; the rules and their order are those of envelopeStep().
+class EnvelopeRun {
+ public:
+  EnvelopeRun(const OperatorRegisters& p, const sample::Operator& op, std::size_t length,
+              const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo, std::int32_t* att)
+      : p_(p), length_(length), steps_(steps), maxA_(maxA), tremolo_(tremolo), att_(att), env_(op.env),
+        state_(op.state) {}
+
+  void run() {
     std::size_t i = 0;
-    if (edge && length > 0) {
-      phase[0] = acc >> 9;
-      acc = inc & phaseMask;
-      i = 1;
+    if (p_.key && state_ == EgState::release && length_ > 0) i = keyOnEdge();
+    while (i < length_) {
+      if (!p_.key && state_ != EgState::release) {
+        i = keyOff(i);
+        continue;
+      }
+      switch (state_) {
+        case EgState::attack: i = attack(i); break;
+        case EgState::decay: i = decay(i); break;
+        default: i = hold(i); break;
+      }
     }
-    // The accumulator is 19 bits; letting it wrap at 32 and masking the phase instead gives
-    // the same top 10 bits.
-    for (; i < length; ++i) {
-      phase[i] = (acc >> 9) & 1023;
-      acc += inc;
-    }
-    op.phase = acc & phaseMask;
   }
+  std::int32_t env() const { return env_; }
+  EgState state() const { return state_; }
 
-  std::int32_t env = op.env;
-  EgState state = op.state;
-  if (!key && env == 511 && state == EgState::release) {
-    std::fill(att, att + length, 511 << 3);  // resting at full attenuation
-    return;
+ private:
+  std::int32_t total(std::size_t i) const {
+    return std::min<std::int32_t>(511, env_ + p_.attBase + (tremolo_[i] & p_.amMask)) << 3;
   }
-  const std::int32_t attBase = p.attBase;
-  const std::int32_t amMask = p.amMask;
-  const auto total = [&](std::size_t i) {
-    return std::min<std::int32_t>(511, env + attBase + (tremolo[i] & amMask)) << 3;
-  };
   // Rates 4-47 step only where the envelope clock's A reaches 12 - rate_hi; when the block's
   // largest A stays below that, the envelope cannot move (nor can a state end but at the
   // first sample), and the attenuation is a plain sum.
-  const auto still = [maxA](int rate) { return rate == 0 || ((rate >> 2) < 12 && (rate >> 2) + maxA < 12); };
-  const auto fillConstant = [&](std::size_t from) {
-    const std::int32_t level = env + attBase;
-    for (std::size_t k = from; k < length; ++k)
-      att[k] = std::min<std::int32_t>(511, level + (tremolo[k] & amMask)) << 3;
-  };
+  bool still(int rate) const { return rate == 0 || ((rate >> 2) < 12 && (rate >> 2) + maxA_ < 12); }
+  // The rest of the block at the level the envelope holds.
+  std::size_t fillConstant(std::size_t from) const {
+    const std::int32_t level = env_ + p_.attBase;
+    for (std::size_t k = from; k < length_; ++k)
+      att_[k] = std::min<std::int32_t>(511, level + (tremolo_[k] & p_.amMask)) << 3;
+    return length_;
+  }
+
+  // Attack from the current level, instant at rates 60-63.
+  std::size_t keyOnEdge() {
+    att_[0] = total(0);
+    if ((p_.rate[0] >> 2) == 15) env_ = 0;
+    state_ = EgState::attack;
+    return 1;
+  }
+
+  // The sample in which a key-off is first seen: this state's rules, then release.
+  std::size_t keyOff(std::size_t i) {
+    sample::Operator one{0, env_, state_};
+    att_[i] = total(i);
+    envelopeStep(p_, one, steps_[i]);
+    env_ = one.env;
+    state_ = one.state;
+    return i + 1;
+  }
+
+  // Each state's loop ends when the state does, or at once when its rate cannot step
+  // within the block (the rest then holds the level).
+  std::size_t attack(std::size_t i) {
+    const int rate = p_.rate[0];
+    const bool moves = !still(rate) && (rate >> 2) != 15;
+    for (; i < length_; ++i) {
+      att_[i] = total(i);
+      if (env_ == 0) {
+        state_ = EgState::decay;
+        return i + 1;
+      }
+      if (!moves) return fillConstant(i + 1);
+      const int s = steps_[i][rate];
+      if (s > 0) env_ += (~env_) >> (4 - s);
+    }
+    return i;
+  }
+
+  std::size_t decay(std::size_t i) {
+    const int rate = p_.rate[1];
+    const bool moves = !still(rate);
+    for (; i < length_; ++i) {
+      att_[i] = total(i);
+      const std::int32_t start = env_;
+      if (start >= 504) env_ = 511;
+      if ((start >> 4) == p_.sustainTarget) {
+        state_ = EgState::sustain;
+        return i + 1;
+      }
+      if (!moves) return fillConstant(i + 1);
+      if (start < 504) env_ = start + unitsOfStep[steps_[i][rate]];
+    }
+    return i;
+  }
+
+  // Sustain with the key on, release with it off: no way out within the block.
+  std::size_t hold(std::size_t i) {
+    const int rate = p_.rate[static_cast<std::size_t>(state_)];
+    const bool moves = !still(rate);
+    for (; i < length_; ++i) {
+      att_[i] = total(i);
+      env_ = env_ >= 504 ? 511 : env_ + unitsOfStep[steps_[i][rate]];
+      if (!moves) return fillConstant(i + 1);
+    }
+    return i;
+  }
+
+  const OperatorRegisters& p_;
+  std::size_t length_;
+  const std::uint8_t* const* steps_;
+  int maxA_;
+  const std::int32_t* tremolo_;
+  std::int32_t* att_;
+  std::int32_t env_;
+  EgState state_;
+};
+
+// The envelope and phase of one operator over `length` samples: the attenuation and the
+// phase each sample's output uses. These do not depend on any operator's output, so they run
+// apart from the feedback chain.
+void operatorBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t length,
+                   const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
+                   std::int32_t* att, std::uint32_t* phase) {
+  // Phase: the accumulator before each sample's step; a key-on edge restarts it from 0.
+  std::uint32_t acc = op.phase;
+  const std::uint32_t inc = p.inc;
   std::size_t i = 0;
-  if (edge && length > 0) {  // attack from the current level, instant at rates 60-63
-    att[0] = total(0);
-    if ((p.rate[0] >> 2) == 15) env = 0;
-    state = EgState::attack;
+  if (p.key && op.state == EgState::release && length > 0) {
+    phase[0] = acc >> 9;
+    acc = inc & sample::phaseMask;
     i = 1;
   }
-  while (i < length) {
-    if (!key && state != EgState::release) {
-      // The sample in which a key-off is first seen: this state's rules, then release.
-      Operator one = op;
-      one.env = env;
-      one.state = state;
-      att[i] = total(i);
-      envelopeStep(p, one, steps[i]);
-      env = one.env;
-      state = one.state;
-      ++i;
-      continue;
-    }
-    switch (state) {
-      case EgState::attack: {
-        const int rate = p.rate[0];
-        const bool moves = (rate >> 2) != 15;
-        if (still(rate) || !moves) {
-          att[i] = total(i);
-          if (env == 0) {
-            state = EgState::decay;
-            ++i;
-            break;
-          }
-          fillConstant(i + 1);
-          i = length;
-          break;
-        }
-        for (; i < length; ++i) {
-          att[i] = total(i);
-          if (env == 0) {
-            state = EgState::decay;
-            ++i;
-            break;
-          }
-          const int s = steps[i][rate];
-          if (s > 0 && moves) env += (~env) >> (4 - s);
-        }
-        break;
-      }
-      case EgState::decay: {
-        const int rate = p.rate[1];
-        const std::int32_t target = p.sustainTarget;
-        if (still(rate)) {
-          att[i] = total(i);
-          const std::int32_t start = env;
-          if (start >= 504) env = 511;
-          ++i;
-          if ((start >> 4) == target) {
-            state = EgState::sustain;
-          } else {
-            fillConstant(i);
-            i = length;
-          }
-          break;
-        }
-        for (; i < length; ++i) {
-          att[i] = total(i);
-          const std::int32_t start = env;
-          if (start >= 504) env = 511;
-          if ((start >> 4) == target) {
-            state = EgState::sustain;
-            ++i;
-            break;
-          }
-          if (start < 504) env = start + unitsOfStep[steps[i][rate]];
-        }
-        break;
-      }
-      default: {  // sustain with the key on, release with it off: no way out within the block
-        const int rate = p.rate[static_cast<std::size_t>(state)];
-        if (still(rate)) {
-          att[i] = total(i);
-          if (env >= 504) env = 511;
-          fillConstant(i + 1);
-          i = length;
-          break;
-        }
-        for (; i < length; ++i) {
-          att[i] = total(i);
-          env = env >= 504 ? 511 : env + unitsOfStep[steps[i][rate]];
-        }
-        break;
-      }
-    }
+  // The accumulator is 19 bits; letting it wrap at 32 and masking the phase instead gives
+  // the same top 10 bits.
+  for (; i < length; ++i) {
+    phase[i] = (acc >> 9) & 1023;
+    acc += inc;
   }
-  op.env = env;
-  op.state = state;
-}
+  op.phase = acc & sample::phaseMask;
 
-// Channels 6-8 in rhythm mode: bass drum, hi-hat + snare, tom-tom + cymbal, each voice
-// doubled. The hi-hat, snare and cymbal replace their phase by one derived from the phases of
-// the channel 7 modulator and the channel 8 carrier and the noise bit.
-std::int32_t Chip::rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo,
-                                      std::uint32_t noise) {
-  const Tables& t = *tables_;
-  const Registers& r = registers_;
-  std::int32_t att = 0;
-  const std::uint32_t h = ops_[13].phase >> 9;
-  const std::uint32_t tc = ops_[17].phase >> 9;
-  const std::uint32_t z = noise & 1;
-  const std::uint32_t x = (((h >> 2) ^ (h >> 7)) | ((h >> 3) ^ (tc >> 5)) | ((tc >> 3) ^ (tc >> 5))) & 1;
-  const std::uint32_t h8 = (h >> 8) & 1;
-
-  // Bass drum: a normal two-operator voice of which only the carrier is heard.
-  const ChannelRegisters& bd = r.channel(6);
-  Channel& bdOut = channels_[6];
-  const std::int32_t feedback = bd.fbShift == 0 ? 0 : (bdOut.m1 + bdOut.m2) >> bd.fbShift;
-  const std::uint32_t mphase = stepOperator(r.op(12), ops_[12], steps, tremolo, att);
-  const std::int32_t m = waveOutput(t, r.op(12).wave, mphase + static_cast<std::uint32_t>(feedback), att);
-  const std::uint32_t cphase = stepOperator(r.op(15), ops_[15], steps, tremolo, att);
-  const std::uint32_t modulation = bd.additive ? 0 : static_cast<std::uint32_t>(bdOut.m1);
-  std::int32_t sum = waveOutput(t, r.op(15).wave, cphase + modulation, att);
-  bdOut.m2 = bdOut.m1;
-  bdOut.m1 = m;
-
-  stepOperator(r.op(13), ops_[13], steps, tremolo, att);
-  const std::int32_t hh = waveOutput(t, r.op(13).wave, (x << 9) | ((x ^ z) != 0 ? 0xD0u : 0x34u), att);
-  stepOperator(r.op(16), ops_[16], steps, tremolo, att);
-  sum += waveOutput(t, r.op(16).wave, (h8 << 9) | ((h8 ^ z) << 8), att);
-  const std::uint32_t tphase = stepOperator(r.op(14), ops_[14], steps, tremolo, att);
-  const std::int32_t tom = waveOutput(t, r.op(14).wave, tphase, att);
-  stepOperator(r.op(17), ops_[17], steps, tremolo, att);
-  sum += waveOutput(t, r.op(17).wave, (x << 9) | 0x80u, att);
-  sum += hh + tom;
-  for (std::size_t c : {std::size_t{7}, std::size_t{8}}) {
-    channels_[c].m2 = channels_[c].m1;
-    channels_[c].m1 = c == 7 ? hh : tom;
+  if (!p.key && op.env == 511 && op.state == EgState::release) {
+    std::fill(att, att + length, 511 << 3);  // resting at full attenuation
+    return;
   }
-  return 2 * sum;
+  EnvelopeRun envelope(p, op, length, steps, maxA, tremolo, att);
+  envelope.run();
+  op.env = envelope.env();
+  op.state = envelope.state();
 }
 
-const std::uint8_t* Chip::envelopeSteps() const {
-  return tables_->egStep[position_ & 1][static_cast<std::size_t>(egA_)][static_cast<std::size_t>(egLo_)].data();
-}
-
-// The end of one sample for the envelope clock, the tremolo, the noise and the sample count.
-void Chip::advanceCounters() {
-  const std::uint64_t n = position_;
-  if ((n & 1) != 0) {
-    egA_ = (egCounter_ & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter_);
-    egLo_ = static_cast<int>(egCounter_ & 3);
-    ++egCounter_;
-  }
-  if (((n + 1) & 63) == 0) tremoloPos_ = tremoloPos_ == 209 ? 0 : tremoloPos_ + 1;
-  const int triangle = tremoloPos_ < 105 ? tremoloPos_ : 210 - tremoloPos_;
-  tremolo_ = triangle >> (registers_.deepTremolo() ? 2 : 4);
-  const std::uint32_t bit = (noise_ ^ (noise_ >> 14)) & 1;
-  noise_ = (noise_ >> 1) | (bit << 22);
-
-  ++position_;
-}
+}  // namespace
 
 // The timers over `length` samples just rendered. CSM: a timer 1 overflow keys every channel
 // on for the next sample (blocks are one sample long while CSM is on or a pulse is running).
@@ -316,7 +251,7 @@ void Chip::advanceTimers(std::size_t length) {
 
 // After every 1024th sample the vibrato moves on and every operator using it changes pitch.
 void Chip::advanceVibrato() {
-  if ((position_ & 1023) != 0) return;
+  if ((counters_.position & 1023) != 0) return;
   registers_.advanceVibrato();
 }
 
@@ -334,13 +269,13 @@ void Chip::generateBlock(std::span<std::int16_t> out) {
   const std::size_t length = out.size();
   std::array<const std::uint8_t*, blockSize> steps;
   std::array<std::int32_t, blockSize> tremolo;
-  const std::uint32_t noise = noise_;
+  const std::uint32_t noise = counters_.noise;
   int maxA = 0;  // the largest A any odd sample of the block uses
   for (std::size_t i = 0; i < length; ++i) {
-    if ((position_ & 1) != 0) maxA = std::max(maxA, egA_);
-    steps[i] = envelopeSteps();
-    tremolo[i] = tremolo_;
-    advanceCounters();
+    if ((counters_.position & 1) != 0) maxA = std::max(maxA, counters_.egA);
+    steps[i] = counters_.envelopeSteps(*tables_);
+    tremolo[i] = counters_.tremolo;
+    counters_.advance(registers_.deepTremolo());
   }
   const std::size_t channels = registers_.rhythm() ? 6 : 9;
   // Per channel: [0] modulator, [1] carrier.
@@ -406,7 +341,8 @@ void Chip::generateBlock(std::span<std::int16_t> out) {
     channels_[c].m1 = m[c][length + 1];
     channels_[c].m2 = m[c][length];
   }
-  if (registers_.rhythm()) sum[0] += rhythmChannels(steps[0], tremolo[0], noise);  // blocks of one sample
+  if (registers_.rhythm())  // blocks of one sample
+    sum[0] += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps[0], tremolo[0], noise);
   advanceTimers(length);
   advanceVibrato();
   for (std::size_t i = 0; i < length; ++i) {
@@ -419,7 +355,7 @@ void Chip::generate(std::span<std::int16_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     // Rhythm mode and CSM key pulses go sample by sample.
-    const std::size_t toVibrato = 1024 - static_cast<std::size_t>(position_ & 1023);
+    const std::size_t toVibrato = 1024 - static_cast<std::size_t>(counters_.position & 1023);
     const bool oneByOne = registers_.rhythm() || registers_.csm() || registers_.csmPulse();
     const std::size_t most = oneByOne ? 1 : blockSize;
     const std::size_t length = std::min({out.size() - done, most, toVibrato});

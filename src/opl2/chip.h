@@ -8,6 +8,7 @@
 #include <span>
 
 #include "opl2/registers.h"
+#include "opl2/sample_rules.h"
 #include "opl2/tables.h"
 
 namespace bravik::opl2 {
@@ -44,7 +45,7 @@ class Chip {
   bool dacTruncation() const { return dac_; }
 
   // Samples rendered since reset.
-  std::uint64_t samplePosition() const { return position_; }
+  std::uint64_t samplePosition() const { return counters_.position; }
 
   // Read-only views for tests and level meters.
   std::uint8_t registerValue(std::uint8_t reg) const { return registers_.value(reg); }
@@ -52,46 +53,18 @@ class Chip {
   EgState envelopeState(int slot) const { return ops_[static_cast<std::size_t>(slot)].state; }
 
  private:
-  // What the sample loop changes; the rest of each operator and channel is in registers_.
-  struct Operator {
-    std::uint32_t phase = 0;  // 19-bit accumulator
-    std::int32_t env = 511;   // 9-bit attenuation, 0 = loudest
-    EgState state = EgState::release;
-  };
-  struct Channel {
-    std::int32_t m1 = 0;  // modulator output one sample ago
-    std::int32_t m2 = 0;  // two samples ago
-  };
-
-  // The sample loop.
   static constexpr std::size_t blockSize = 64;
-  static bool envelopeStep(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps);
-  static std::uint32_t stepOperator(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps,
-                                    std::int32_t tremolo, std::int32_t& att);
-  std::int32_t rhythmChannels(const std::uint8_t* steps, std::int32_t tremolo, std::uint32_t noise);
-  const std::uint8_t* envelopeSteps() const;
   void generateBlock(std::span<std::int16_t> out);
-  static void operatorBlock(const OperatorRegisters& p, Operator& op, std::size_t length,
-                            const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
-                            std::int32_t* att, std::uint32_t* phase);
-  void advanceCounters();
   void advanceTimers(std::size_t length);
   void advanceVibrato();
 
   const Tables* tables_ = &tables();
   Registers registers_;
-  std::array<Operator, 18> ops_;
-  std::array<Channel, 9> channels_;
+  std::array<sample::Operator, 18> ops_;
+  std::array<sample::Channel, 9> channels_;
+  sample::Counters counters_;
   std::uint8_t address_ = 0;
   bool dac_ = false;
-
-  // Global counters.
-  std::uint64_t position_ = 0;
-  std::uint32_t egCounter_ = 0;  // C of the envelope clock
-  int egA_ = 0, egLo_ = 0;
-  int tremoloPos_ = 0;           // 0..209
-  std::int32_t tremolo_ = 0;     // attenuation added this sample
-  std::uint32_t noise_ = 1;      // 23-bit LFSR
 };
 
 }  // namespace bravik::opl2
