@@ -9,61 +9,61 @@ void Player::runRowEffect(int c) {
   WorkArea& w = *work_;
   ChannelState& ch = w.channels[c];
   switch (ch.effect) {
-    case 0:
+    case Effect::arpeggio:
       ch.arpeggioStep = 0;
       break;
-    case 1:
+    case Effect::slideUp:
       slide(c, true);
       break;
-    case 2:
+    case Effect::slideDown:
       slide(c, false);
       break;
-    case 4:
+    case Effect::setVolume:
       // Volumes above 63 lie outside the volume curve: they count as 63.
       ch.volume = std::min<std::uint8_t>(ch.parameter, 63);
       out_.applyVolume(module_, w, c);
       break;
-    case 5:
+    case Effect::positionJump:
       jumpPosition_ = ch.parameter;
       jumpRow_ = 0;
       jumpPending_ = 1;
       break;
-    case 6:
+    case Effect::patternBreak:
       jumpRow_ = ch.parameter & 0x3F;
       jumpPosition_ = static_cast<std::uint8_t>(w.orderPosition + 1);
       jumpPending_ = 1;
       break;
-    case 7:
+    case Effect::speedAndTempo:
       speedAndTempo(ch.parameter);
       break;
-    case 8:
+    case Effect::tonePortamento:
       if (w.currentEvent.note != 0)
         ch.portamentoTarget = linearPitch(w.currentEvent.note, w.currentEvent.octave);
       portamentoStep(c);
       break;
-    case 9:
+    case Effect::extended:
       extendedRow(c);
       break;
-    default:  // 3 is applied by playNote; 10..15 do nothing
+    default:  // operator levels are applied by playNote; 10..15 do nothing
       break;
   }
 }
 
 void Player::runTickEffect(int c) {
   switch (work_->channels[c].effect) {
-    case 0:
+    case Effect::arpeggio:
       arpeggioStep(c);
       break;
-    case 1:
+    case Effect::slideUp:
       slide(c, true);
       break;
-    case 2:
+    case Effect::slideDown:
       slide(c, false);
       break;
-    case 8:
+    case Effect::tonePortamento:
       portamentoStep(c);
       break;
-    case 9:
+    case Effect::extended:
       extendedTick(c);
       break;
     default:
@@ -130,13 +130,12 @@ void Player::speedAndTempo(std::uint8_t p) {
   WorkArea& w = *work_;
   if (p == 0) {
     timer_.setDivisor(biosDivisor);
-  } else if (p <= 31) {
+  } else if (p <= maxSpeed) {
     // The row being played also lasts p ticks, counted from this row tick.
     w.speed = p;
     w.tickCountdown = p;
   } else {
-    // The player's own figure for the timer clock (the chip's is 1193182 Hz); kept on purpose.
-    timer_.setDivisor(static_cast<std::uint16_t>(1193180 / p));
+    timer_.setDivisor(tempoDivisor(p));
   }
 }
 
@@ -147,21 +146,21 @@ void Player::changeVolume(int c, int amount) {
 }
 
 void Player::extendedRow(int c) {
-  const int x = work_->channels[c].parameter / 10;
-  const int y = work_->channels[c].parameter % 10;
-  switch (x) {
-    case 0:
+  const std::uint8_t p = work_->channels[c].parameter;
+  const int y = p % 10;
+  switch (extendedEffect(p)) {
+    case ExtendedEffect::tremoloDepth:
       out_.setDepthBits(tremoloDepth, y != 0);
       break;
-    case 1:
+    case ExtendedEffect::vibratoDepth:
       out_.setDepthBits(vibratoDepth, y != 0);
       break;
-    case 2:
-    case 4:
+    case ExtendedEffect::volumeUpEveryTick:
+    case ExtendedEffect::volumeUpOnce:
       changeVolume(c, y);
       break;
-    case 3:
-    case 5:
+    case ExtendedEffect::volumeDownEveryTick:
+    case ExtendedEffect::volumeDownOnce:
       changeVolume(c, -y);
       break;
     default:  // 6..12 do nothing
@@ -170,10 +169,10 @@ void Player::extendedRow(int c) {
 }
 
 void Player::extendedTick(int c) {
-  const int x = work_->channels[c].parameter / 10;
-  const int y = work_->channels[c].parameter % 10;
-  if (x == 2) changeVolume(c, y);
-  if (x == 3) changeVolume(c, -y);
+  const std::uint8_t p = work_->channels[c].parameter;
+  const int y = p % 10;
+  if (extendedEffect(p) == ExtendedEffect::volumeUpEveryTick) changeVolume(c, y);
+  if (extendedEffect(p) == ExtendedEffect::volumeDownEveryTick) changeVolume(c, -y);
 }
 
 }  // namespace bravik::music

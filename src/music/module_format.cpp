@@ -7,7 +7,7 @@ namespace bravik::music {
 RowEvent decodeEvent(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
   RowEvent e;
   e.parameter = static_cast<std::uint8_t>(b0 & 0x7F);
-  e.effect = static_cast<std::uint8_t>(b1 & 0x0F);
+  e.effect = static_cast<Effect>(b1 & 0x0F);
   const int instrument = (b1 >> 4) | ((b2 & 0x01) << 4);
   e.instrument = static_cast<std::uint8_t>(instrument <= layout::instrumentCount ? instrument : 0);
   e.octave = static_cast<std::uint8_t>((b2 >> 1) & 0x07);

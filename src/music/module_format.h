@@ -28,12 +28,40 @@ inline constexpr int channelCount = 9;
 inline constexpr int rowsPerTrack = 64;
 }  // namespace layout
 
+// The effect numbers of an event (0..15). 10..15 have no name: they do nothing.
+enum class Effect : std::uint8_t {
+  arpeggio = 0,        // tens, units: semitones above the note
+  slideUp = 1,         // pitch units added per tick
+  slideDown = 2,       // pitch units taken off per tick
+  operatorLevels = 3,  // tens carrier, units modulator; read by the note start
+  setVolume = 4,       // channel volume 0..63
+  positionJump = 5,    // song position to go on at, row 0
+  patternBreak = 6,    // row of the next position to go on at
+  speedAndTempo = 7,   // 0: the BIOS rate; 1..31 ticks a row; 32..127 ticks a second
+  tonePortamento = 8,  // towards the event's note, which is not restarted
+  extended = 9,        // tens: one of ExtendedEffect, units: its amount
+};
+inline constexpr int effectNumbers = 16;
+
+// The tens digit of an extended effect's parameter.
+enum class ExtendedEffect : std::uint8_t {
+  tremoloDepth = 0,         // units 0: off, else on
+  vibratoDepth = 1,         // units 0: off, else on
+  volumeUpEveryTick = 2,    // by the units, on every tick of the row
+  volumeDownEveryTick = 3,  // by the units, on every tick of the row
+  volumeUpOnce = 4,         // by the units, on the row tick
+  volumeDownOnce = 5,       // by the units, on the row tick
+};
+inline ExtendedEffect extendedEffect(std::uint8_t parameter) {
+  return static_cast<ExtendedEffect>(parameter / 10);
+}
+
 // One decoded event, fields in the order the work area keeps them.
 struct RowEvent {
   std::uint8_t note = 0;        // 0 none, 1..12 = C..B
   std::uint8_t octave = 0;      // 0..7, the chip's block
   std::uint8_t instrument = 0;  // 0 none, 1..26
-  std::uint8_t effect = 0;      // 0..15
+  Effect effect = Effect::arpeggio;
   std::uint8_t parameter = 0;   // 0..127
   bool operator==(const RowEvent&) const = default;
 };

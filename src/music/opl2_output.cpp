@@ -38,7 +38,7 @@ void Opl2Output::playNote(const ModuleView& module, WorkArea& work, int channel,
   const int op = operatorOffset[channel];
   work.modulatorLevel[channel] = reg(1) & 0x3F;
   work.carrierLevel[channel] = reg(6) & 0x3F;
-  if (event.effect == 3) {
+  if (event.effect == Effect::operatorLevels) {
     const int tens = event.parameter / 10;
     const int units = event.parameter % 10;
     // A tens digit above 9 (parameters of 100 and more) gives level 0, the loudest.

@@ -18,8 +18,8 @@ void Player::startPlayer(std::span<const std::uint8_t> moduleData, WorkArea& wor
   out_.resetSynth();
   workArea = WorkArea{};
   indexTracks(module_, workArea.trackStart);
-  workArea.tickCountdown = 6;
-  workArea.speed = 6;
+  workArea.tickCountdown = startSpeed;
+  workArea.speed = startSpeed;
   // The work area is complete before the tick is installed; the steps above and the resetSynth
   // run while no tick of this player can run.
   const platform::InterruptsDisabled noTicks(timer_);
@@ -128,7 +128,7 @@ void Player::rowStep(int c) {
     ch.instrument = e.instrument;
     ch.volume = 63;
   }
-  const bool startsNote = e.note != 0 && e.effect != 8;
+  const bool startsNote = e.note != 0 && e.effect != Effect::tonePortamento;
   if (startsNote) {
     ch.note = e.note;
     ch.octave = e.octave;
@@ -141,7 +141,8 @@ void Player::rowStep(int c) {
   // Kept on purpose: any effect's non-zero parameter becomes the portamento speed.
   if (e.parameter != 0) ch.portamentoSpeed = e.parameter;
   // Kept on purpose: the row's effect runs before its note starts, so a slide on a row with a
-  // note is overwritten by the note's own pitch on the row tick (effect 8 starts no note).
+  // note is overwritten by the note's own pitch on the row tick (tone portamento starts no
+  // note).
   runRowEffect(c);
   if (startsNote) out_.playNote(module_, w, c, e);
 }

@@ -15,6 +15,15 @@ namespace bravik::music {
 // Timer divisors: about 50 Hz while a song plays, the BIOS rate (about 18.2 Hz) otherwise.
 inline constexpr std::uint16_t playerDivisor = 0x5D37;
 inline constexpr std::uint16_t biosDivisor = 0xFFFF;
+// The divisor of a speed-and-tempo effect of 32..127 ticks a second. The player's own figure
+// for the timer clock (the chip's is 1193182 Hz); kept on purpose.
+constexpr std::uint16_t tempoDivisor(std::uint8_t ticksPerSecond) {
+  return static_cast<std::uint16_t>(1193180u / ticksPerSecond);
+}
+// Ticks a row from startPlayer on, and the largest speed a speed-and-tempo effect sets (its
+// larger parameters are tick rates).
+inline constexpr std::uint8_t startSpeed = 6;
+inline constexpr std::uint8_t maxSpeed = 31;
 
 class Player : public platform::TickHandler {
  public:

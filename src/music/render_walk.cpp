@@ -7,16 +7,20 @@
 #include <tuple>
 
 #include "music/module_format.h"
+#include "music/player.h"
 #include "platform/timer.h"
 
 namespace bravik::music {
 namespace {
 
+// The first row tick: tickCountdown after startPlayer.
+constexpr std::uint64_t firstRowTick = startSpeed;
+
 struct Place {
   std::uint8_t position = 0;
   std::uint8_t row = 0;
-  std::uint8_t speed = 6;
-  std::uint32_t divisor = startDivisor;
+  std::uint8_t speed = startSpeed;
+  std::uint32_t divisor = playerDivisor;
   auto key() const { return std::tuple(position, row, speed, divisor); }
 };
 
@@ -70,13 +74,13 @@ Jump runRow(Rows& rows, Place& place) {
     const std::optional<RowEvent>& cell = rows.cell(place.position, c, place.row);
     if (!cell) continue;
     const std::uint8_t p = cell->parameter;
-    if (cell->effect == 5) jump = {true, p, 0};
-    if (cell->effect == 6)
+    if (cell->effect == Effect::positionJump) jump = {true, p, 0};
+    if (cell->effect == Effect::patternBreak)
       jump = {true, static_cast<std::uint8_t>(place.position + 1), static_cast<std::uint8_t>(p & 0x3F)};
-    if (cell->effect == 7) {
-      if (p == 0) place.divisor = 0xFFFF;
-      else if (p <= 31) place.speed = p;
-      else place.divisor = 1193180u / p;
+    if (cell->effect == Effect::speedAndTempo) {
+      if (p == 0) place.divisor = biosDivisor;
+      else if (p <= maxSpeed) place.speed = p;
+      else place.divisor = tempoDivisor(p);
     }
   }
   return jump;
@@ -104,7 +108,7 @@ SongWalk walkModule(std::span<const std::uint8_t> module, std::size_t maxRows) {
   std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t>, std::size_t> seen;
   Place place;
   std::uint64_t tick = firstRowTick;
-  std::uint64_t time = std::uint64_t{firstRowTick} * startDivisor;
+  std::uint64_t time = firstRowTick * playerDivisor;
   for (;;) {
     const auto [found, fresh] = seen.emplace(place.key(), walk.rows.size());
     if (!fresh) {
@@ -136,7 +140,7 @@ std::uint64_t SongWalk::ticksFor(std::uint32_t loops) const {
 }
 
 std::uint64_t SongWalk::timeFor(std::uint32_t loops) const {
-  if (rows.empty()) return std::uint64_t{firstRowTick} * startDivisor;
+  if (rows.empty()) return firstRowTick * playerDivisor;
   const std::uint64_t looped = endTime - rows[loopIndex].time;
   return endTime + (loops > 1 ? loops - 1 : 0) * looped;
 }

@@ -38,9 +38,6 @@ struct SongWalk {
   double loopSeconds() const;
 };
 
-inline constexpr std::uint32_t startDivisor = 0x5D37;  // 50 Hz, set by startPlayer
-inline constexpr std::uint32_t firstRowTick = 6;        // tickCountdown after startPlayer
-
 // Walks a module that has passed the load check (moduleProblem), reading it as the player does:
 // a track that no record carries is 64 empty rows. At most maxRows rows are walked (a song
 // that has not repeated by then is reported as such).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "music/module_format.h"
+
 namespace bravik::music {
 
 inline constexpr std::size_t songChannels = 9;
@@ -26,7 +28,7 @@ struct SongEvent {
   std::uint8_t note = 0;        // 0 none, 1..12 C..B
   std::uint8_t octave = 0;      // 0..7
   std::uint8_t instrument = 0;  // 0 none, 1..26
-  std::uint8_t effect = 0;      // 0..15
+  Effect effect = Effect::arpeggio;
   std::uint8_t parameter = 0;   // 0..127
   bool operator==(const SongEvent&) const = default;
 };

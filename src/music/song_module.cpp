@@ -32,7 +32,7 @@ std::string getText(std::span<const std::uint8_t> bytes, std::size_t at, std::si
 
 void putEvent(std::vector<std::uint8_t>& out, const SongEvent& e) {
   out.push_back(e.parameter);
-  out.push_back(static_cast<std::uint8_t>(e.effect | ((e.instrument & 0x0F) << 4)));
+  out.push_back(static_cast<std::uint8_t>(static_cast<int>(e.effect) | ((e.instrument & 0x0F) << 4)));
   out.push_back(static_cast<std::uint8_t>((e.instrument >> 4) | (e.octave << 1) | (e.note << 4)));
 }
 
@@ -111,7 +111,7 @@ TrackTable numberTracks(const Song& song) {
 SongEvent getEvent(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
   SongEvent e;
   e.parameter = b0 & 0x7F;
-  e.effect = b1 & 0x0F;
+  e.effect = static_cast<Effect>(b1 & 0x0F);
   e.instrument = static_cast<std::uint8_t>((b1 >> 4) | ((b2 & 1) << 4));
   e.octave = (b2 >> 1) & 7;
   e.note = static_cast<std::uint8_t>(b2 >> 4);
@@ -153,10 +153,10 @@ const char* songEventProblem(const SongEvent& e) {
   if (e.note > 12) return "a note is 1..12 (C..B)";
   if (e.octave > 7) return "an octave is 0..7";
   if (e.instrument > songInstruments) return "an instrument is 1..26";
-  if (e.effect > 15) return "an effect is 0..F";
+  if (static_cast<int>(e.effect) >= effectNumbers) return "an effect is 0..F";
   if (e.parameter > 127) return "a parameter is 0..127";
-  if (e.effect == 4 && e.parameter > 63) return "a volume (effect 4) is 0..63";
-  if ((e.effect == 3 || e.effect == 9) && e.parameter > 99)
+  if (e.effect == Effect::setVolume && e.parameter > 63) return "a volume (effect 4) is 0..63";
+  if ((e.effect == Effect::operatorLevels || e.effect == Effect::extended) && e.parameter > 99)
     return "effects 3 and 9 take two decimal digits, 0..99";
   return nullptr;
 }

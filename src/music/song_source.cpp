@@ -114,7 +114,7 @@ std::uint8_t parseEffect(const Token& t, std::size_t line, SongEvent& e) {
     fail("expected an effect digit 0..F and a three-digit parameter such as 4032, or '....', found '" +
              std::string(t.text) + "'",
          line, t.column);
-  e.effect = static_cast<std::uint8_t>(effect);
+  e.effect = static_cast<Effect>(effect);
   const int parameter = (t.text[1] - '0') * 100 + (t.text[2] - '0') * 10 + (t.text[3] - '0');
   if (parameter > 127) fail("a parameter is 000..127", line, t.column + 1);
   e.parameter = static_cast<std::uint8_t>(parameter);
@@ -286,8 +286,8 @@ std::string cellText(const SongCell& cell) {
   std::string text = e.note ? std::string(noteNames[e.note - 1]) + static_cast<char>('0' + e.octave) : "...";
   text += e.instrument ? " " + dec(e.instrument, 2) : " ..";
   // An event with nothing in it still differs from an empty row, so it shows its effect.
-  if (e.effect == 0 && e.parameter == 0 && (e.note || e.instrument)) return text + " ....";
-  return text + " " + "0123456789ABCDEF"[e.effect] + dec(e.parameter, 3);
+  if (e.effect == Effect::arpeggio && e.parameter == 0 && (e.note || e.instrument)) return text + " ....";
+  return text + " " + "0123456789ABCDEF"[static_cast<int>(e.effect) & 0x0F] + dec(e.parameter, 3);
 }
 
 // Operator flags, multiple and level in words, for the comment after a dumped instrument.

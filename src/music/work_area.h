@@ -13,7 +13,7 @@ struct ChannelState {
   std::uint8_t note = 0;        // last note started, 1..12 (0 = none yet)
   std::uint8_t octave = 0;      // its octave 0..7
   std::uint8_t instrument = 0;  // last instrument given, 1..26 (0 = none yet)
-  std::uint8_t effect = 0;      // effect of the channel's last event
+  Effect effect = Effect::arpeggio;  // effect of the channel's last event
   std::uint8_t parameter = 0;   // its parameter
   std::uint8_t volume = 0;      // channel volume 0..63
   std::uint8_t arpeggioStep = 0;       // arpeggio phase 0..2

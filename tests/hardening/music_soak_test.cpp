@@ -101,7 +101,7 @@ std::vector<std::uint8_t> generatedModule(std::uint32_t seed) {
         if (pick(3) == 0) continue;
         music::SongEvent event;
         do {
-          event = music::SongEvent{pick(13), pick(8), pick(27), pick(16), pick(128)};
+          event = music::SongEvent{pick(13), pick(8), pick(27), static_cast<music::Effect>(pick(16)), pick(128)};
         } while (music::songEventProblem(event) != nullptr);
         cell = event;
       }

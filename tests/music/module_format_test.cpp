@@ -13,7 +13,7 @@ TEST(DecodeEvent, SplitsTheThreeBytesIntoTheEventFields) {
   // Instrument 17 (bit 4 in the third byte), A of octave 3, effect 9 with 45.
   const Item item = event(A, 3, 17, 9, 45);
   const RowEvent e = decodeEvent(item.bytes[0], item.bytes[1], item.bytes[2]);
-  EXPECT_EQ(e, (RowEvent{A, 3, 17, 9, 45}));
+  EXPECT_EQ(e, (RowEvent{A, 3, 17, Effect::extended, 45}));
   EXPECT_EQ(decodeEvent(0, 0, 0), RowEvent{}) << "three zero bytes: arpeggio 0, nothing else";
 }
 

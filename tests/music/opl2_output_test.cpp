@@ -101,7 +101,7 @@ class NoteTest : public ::testing::Test {
 TEST_F(NoteTest, PlayNoteWritesSixteenRegistersInOrder) {
   useInstrument(Instrument::numbered(0x10));  // connection bit 0: FM
   prepare(4, 63);
-  out.playNote(module, work, 4, RowEvent{G, 5, 1, 0, 0});
+  out.playNote(module, work, 4, RowEvent{G, 5, 1, Effect::arpeggio, 0});
   // Channel 4: modulator offset 9, carrier 12; G = F-number 514 (202h).
   const std::vector<RegisterWrite> expected{
       {0x29, 0x10}, {0x2C, 0x15}, {0x49, 0x11}, {0x4C, 0x16}, {0x69, 0x12}, {0x6C, 0x17},
@@ -114,7 +114,7 @@ TEST_F(NoteTest, PlayNoteWritesSixteenRegistersInOrder) {
 TEST_F(NoteTest, PlayNoteWithoutInstrumentWritesNothing) {
   useInstrument(Instrument::numbered(0x10));
   prepare(0, 63);
-  out.playNote(module, work, 0, RowEvent{C, 4, 0, 0, 0});
+  out.playNote(module, work, 0, RowEvent{C, 4, 0, Effect::arpeggio, 0});
   EXPECT_TRUE(chip.writes.empty());
 }
 
@@ -128,7 +128,7 @@ TEST_F(NoteTest, OperatorLevelsOfEffect3ReplaceTheInstrumentLevels) {
   for (const Case c : {Case{35, 42, 28}, Case{90, 0, 5}, Case{5, 10, 28}, Case{0, 10, 5},
                        Case{127, 0, 14}}) {  // 127: a tens digit of 12 gives level 0
     prepare(0, 63);
-    out.playNote(module, work, 0, RowEvent{C, 4, 1, 3, c.parameter});
+    out.playNote(module, work, 0, RowEvent{C, 4, 1, Effect::operatorLevels, c.parameter});
     EXPECT_EQ(work.carrierLevel[0], c.carrier) << int{c.parameter};
     EXPECT_EQ(work.modulatorLevel[0], c.modulator) << int{c.parameter};
   }

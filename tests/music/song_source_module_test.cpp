@@ -20,9 +20,9 @@ Song twoPatternSong() {
   song.instruments[0] = {"Bass", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
   song.instruments[25].registers[10] = 0x0E;
   song.patterns.resize(2);
-  song.patterns[0].channels[0][0] = SongEvent{10, 3, 1, 4, 40};  // A-3, instrument 1, volume 40
+  song.patterns[0].channels[0][0] = SongEvent{10, 3, 1, Effect::setVolume, 40};  // A-3, instrument 1
   song.patterns[1].channels[0] = song.patterns[0].channels[0];   // the same track again
-  song.patterns[1].channels[5][63] = SongEvent{0, 0, 0, 6, 0};    // a break on the last row
+  song.patterns[1].channels[5][63] = SongEvent{0, 0, 0, Effect::patternBreak, 0};  // on the last row
   song.order = {0, 1, 1};
   return song;
 }
@@ -83,7 +83,7 @@ TEST(SongModule, ReadsAnyValidModule) {
   EXPECT_FALSE(track[0]);
   EXPECT_FALSE(track[1]);
   ASSERT_TRUE(track[2]);
-  EXPECT_EQ(*track[2], (SongEvent{0, 0, 1, 0, 0}));  // the octave bits of a note-less event dropped
+  EXPECT_EQ(*track[2], (SongEvent{0, 0, 1, Effect::arpeggio, 0}));  // the octave bits of a note-less event dropped
   ASSERT_TRUE(track[60]);
   EXPECT_EQ(*track[60], (SongEvent{}));  // three zero bytes: an event, not an empty row
   EXPECT_FALSE(track[61]);
@@ -108,7 +108,7 @@ TEST(SongModule, RoundTripsGiveBackTheSameBytes) {
       for (auto& track : pattern.channels)
         for (std::size_t r = random() % 8; r < songRows; r += 1 + random() % 20)
           track[r] = SongEvent{static_cast<std::uint8_t>(1 + random() % 12), static_cast<std::uint8_t>(random() % 8),
-                               static_cast<std::uint8_t>(random() % 27), static_cast<std::uint8_t>(random() % 3),
+                               static_cast<std::uint8_t>(random() % 27), static_cast<Effect>(random() % 3),
                                static_cast<std::uint8_t>(random() % 64)};
     song.order = {0, static_cast<std::uint8_t>(song.patterns.size() - 1)};
     const Bytes built = compileSong(song);
@@ -164,7 +164,7 @@ TEST(SongModule, RefusesSongsThatDoNotFit) {
   song.patterns.resize(65);
   for (std::size_t p = 0; p < 65; ++p)
     for (std::size_t c = 0; c < songChannels; ++c)
-      song.patterns[p].channels[c][p % 64] = SongEvent{static_cast<std::uint8_t>(1 + c), static_cast<std::uint8_t>(p / 64), 1, 0, 0};
+      song.patterns[p].channels[c][p % 64] = SongEvent{static_cast<std::uint8_t>(1 + c), static_cast<std::uint8_t>(p / 64), 1, Effect::arpeggio, 0};
   try {
     compileSong(song);
     ADD_FAILURE() << "577 tracks accepted";
@@ -176,10 +176,10 @@ TEST(SongModule, RefusesSongsThatDoNotFit) {
 TEST(SongWalkOfACompiledSong, FollowsSpeedTempoJumpsAndBreaks) {
   Song song;
   song.patterns.resize(2);
-  song.patterns[0].channels[2][0] = SongEvent{0, 0, 0, 7, 3};    // speed 3
-  song.patterns[0].channels[4][0] = SongEvent{0, 0, 0, 7, 100};  // 100 ticks a second
-  song.patterns[0].channels[0][31] = SongEvent{0, 0, 0, 6, 16};  // break to row 16 of position 1
-  song.patterns[1].channels[8][63] = SongEvent{0, 0, 0, 5, 1};   // jump back to position 1
+  song.patterns[0].channels[2][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 3};    // speed 3
+  song.patterns[0].channels[4][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 100};  // 100 ticks a second
+  song.patterns[0].channels[0][31] = SongEvent{0, 0, 0, Effect::patternBreak, 16};  // to row 16 of position 1
+  song.patterns[1].channels[8][63] = SongEvent{0, 0, 0, Effect::positionJump, 1};   // back to position 1
   song.order = {0, 1};
   const SongWalk walk = walkModule(compileSong(song));
   // Rows 0..31 of position 0, 16..63 of position 1, then 0..15 of position 1 before row 16

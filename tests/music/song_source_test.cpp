@@ -33,10 +33,10 @@ Song randomSong(std::uint32_t seed) {
         e.note = below(13);
         e.octave = e.note ? below(8) : 0;
         e.instrument = below(27);
-        e.effect = below(16);
+        e.effect = static_cast<Effect>(below(16));
         e.parameter = below(128);
-        if (e.effect == 4) e.parameter = below(64);
-        if (e.effect == 3 || e.effect == 9) e.parameter = below(100);
+        if (e.effect == Effect::setVolume) e.parameter = below(64);
+        if (e.effect == Effect::operatorLevels || e.effect == Effect::extended) e.parameter = below(100);
         cell = e;
       }
     }
@@ -57,7 +57,7 @@ TEST(SongSource, EmptyRowAndEmptyEventAreDifferent) {
   song.order = {0};
   song.patterns.resize(1);
   song.patterns[0].channels[3][5] = SongEvent{};  // an event of three zero bytes
-  song.patterns[0].channels[4][6] = SongEvent{1, 4, 1, 0, 0};
+  song.patterns[0].channels[4][6] = SongEvent{1, 4, 1, Effect::arpeggio, 0};
   const std::string text = writeSongSource(song);
   EXPECT_NE(text.find("05 | ... .. .... | ... .. .... | ... .. .... | ... .. 0000 |"), std::string::npos);
   EXPECT_NE(text.find("| C-4 01 .... |"), std::string::npos);
@@ -85,7 +85,7 @@ TEST(SongSource, ReadsCellsInstrumentsAndComments) {
   EXPECT_EQ(song.instruments[1].name, "Lead");
   EXPECT_EQ(song.instruments[2].name, "");
   ASSERT_TRUE(song.patterns[0].channels[0][0]);
-  EXPECT_EQ(*song.patterns[0].channels[0][0], (SongEvent{2, 4, 1, 10, 47}));
+  EXPECT_EQ(*song.patterns[0].channels[0][0], (SongEvent{2, 4, 1, static_cast<Effect>(10), 47}));
   EXPECT_FALSE(song.patterns[0].channels[0][1]);
   EXPECT_EQ(song.patterns[0].sourceLine, 6u);
 }

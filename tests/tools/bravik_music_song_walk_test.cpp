@@ -78,7 +78,7 @@ TEST(SongWalk, TempoChangesTheTickRate) {
   // position 0 at that rate.
   ASSERT_GT(w.rows.size(), 64u);
   EXPECT_EQ(w.rows[64].divisor, 11931u);
-  EXPECT_EQ(w.rows[63].divisor, startDivisor);
+  EXPECT_EQ(w.rows[63].divisor, playerDivisor);
   EXPECT_EQ(w.rows.back().divisor, 11931u);
 }
 

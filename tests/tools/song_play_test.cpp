@@ -84,11 +84,11 @@ TEST_P(ShippedSongPlays, WholeLengthAndALoopStayInsideTheFormat) {
   }
   EXPECT_GE(keyedOn.size(), 8u);
   // 50 Hz from the start, and only the rates that the song's tempo effects ask for.
-  std::set<std::uint16_t> rates = {0x5D37};
+  std::set<std::uint16_t> rates = {playerDivisor};
   for (const SongPattern& pattern : decompileModule(module).patterns)
     for (const SongTrack& track : pattern.channels)
       for (const SongCell& cell : track)
-        if (cell && cell->effect == 7 && (cell->parameter == 0 || cell->parameter >= 32))
+        if (cell && cell->effect == Effect::speedAndTempo && (cell->parameter == 0 || cell->parameter >= 32))
           rates.insert(static_cast<std::uint16_t>(cell->parameter ? 1193180 / cell->parameter : 0xFFFF));
   for (std::uint16_t divisor : played.divisors) EXPECT_TRUE(rates.count(divisor)) << divisor;
 }
@@ -113,11 +113,12 @@ Song randomSong(std::mt19937& random) {
   for (auto& pattern : song.patterns)
     for (auto& track : pattern.channels)
       for (std::size_t r = below(6); r < songRows; r += 1 + below(9)) {
-        SongEvent e{below(13), 0, below(27), below(16), below(128)};
+        SongEvent e{below(13), 0, below(27), static_cast<Effect>(below(16)), below(128)};
         e.octave = e.note ? below(8) : 0;
-        if (e.effect == 4) e.parameter = below(64);
-        if (e.effect == 3 || e.effect == 9) e.parameter = below(100);
-        if ((e.effect == 5 || e.effect == 6) && below(4)) e.effect = 0;  // not every row a jump
+        if (e.effect == Effect::setVolume) e.parameter = below(64);
+        if (e.effect == Effect::operatorLevels || e.effect == Effect::extended) e.parameter = below(100);
+        if ((e.effect == Effect::positionJump || e.effect == Effect::patternBreak) && below(4))
+          e.effect = Effect::arpeggio;  // not every row a jump
         track[r] = e;
       }
   song.order.resize(1 + below(6));

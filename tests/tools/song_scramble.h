@@ -25,7 +25,7 @@ inline void putScrambledTrack(std::vector<std::uint8_t>& out, const SongTrack& t
       const SongEvent& e = *cell;
       const std::uint8_t octave = e.note ? e.octave : static_cast<std::uint8_t>(random() % 8);
       out.push_back(e.parameter);
-      out.push_back(static_cast<std::uint8_t>(e.effect | ((e.instrument & 0x0F) << 4)));
+      out.push_back(static_cast<std::uint8_t>(static_cast<int>(e.effect) | ((e.instrument & 0x0F) << 4)));
       out.push_back(static_cast<std::uint8_t>((e.instrument >> 4) | (octave << 1) | (e.note << 4)));
       ++row;
       continue;

@@ -57,7 +57,8 @@ TEST_P(ShippedSong, PlaysLongAndUsesTheChip) {
   EXPECT_GE(walk.seconds(), 45.0);
   EXPECT_LE(walk.seconds(), 180.0);
   std::set<std::size_t> channels;
-  std::set<int> instruments, effects;
+  std::set<int> instruments;
+  std::set<Effect> effects;
   for (std::uint8_t p : song.order)
     for (std::size_t c = 0; c < songChannels; ++c)
       for (const SongCell& cell : song.patterns[p].channels[c])
@@ -68,7 +69,9 @@ TEST_P(ShippedSong, PlaysLongAndUsesTheChip) {
         }
   EXPECT_GE(channels.size(), 8u);
   EXPECT_GE(instruments.size(), 6u);
-  for (int effect : {0, 2, 4, 5, 7, 8, 9}) EXPECT_TRUE(effects.count(effect)) << "effect " << effect;
+  for (Effect effect : {Effect::arpeggio, Effect::slideDown, Effect::setVolume, Effect::positionJump,
+                        Effect::speedAndTempo, Effect::tonePortamento, Effect::extended})
+    EXPECT_TRUE(effects.count(effect)) << "effect " << static_cast<int>(effect);
   for (int i : instruments) EXPECT_FALSE(song.instruments[i - 1].name.empty()) << "instrument " << i;
 }
 
