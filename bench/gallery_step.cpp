@@ -9,35 +9,16 @@
 #include <string>
 
 #include "host/dos_files.h"
+#include "host/stand_ins.h"
 #include "platform/ansi_driver.h"
 #include "platform/video.h"
 #include "screen/screen_archive.h"
+#include "scripted/memory_files.h"
 #include "terminal/renderer.h"
 
 namespace {
 
 using namespace bravik;
-
-// The archive held in memory, so that the figure is the program's work and not the disk's.
-class ArchiveInMemory : public platform::Files {
- public:
-  explicit ArchiveInMemory(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  platform::FileRead read(std::string_view, platform::OpenMode, std::size_t) override {
-    return {true, 0, bytes_.size(), bytes_};
-  }
-  int replace(std::string_view, std::span<const std::uint8_t>) override { return 5; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-// No FOSSIL driver, as on the real machine; the channel is console only anyway.
-class NoSerial : public platform::Serial {
- public:
-  std::uint16_t status(std::uint16_t) override { return 0; }
-  std::uint16_t initialise(std::uint16_t) override { return 0; }
-  std::uint16_t transmit(std::uint8_t, std::uint16_t) override { return 0; }
-};
 
 std::vector<std::uint8_t> builtArchive() {
   std::ifstream in(std::string(BRAVIK_DATA_DIR) + "/Ansi.dat", std::ios::binary);
@@ -58,7 +39,7 @@ void galleryStep(benchmark::State& state, platform::Files& files,
   terminal::TerminalRenderer renderer(terminal::ColourDepth::trueColour);
   std::string frame;
   renderer.render(video, true, frame);
-  NoSerial serial;
+  host::NoSerialDriver serial;  // no FOSSIL driver; the channel is console only anyway
   screen::OutputChannel channel;
   screen::setUpChannel(channel, driver, serial, 0);
   std::size_t bytes = 0;
@@ -77,8 +58,10 @@ void galleryStep(benchmark::State& state, platform::Files& files,
 }
 
 void BM_GalleryStepInMemory(benchmark::State& state) {
-  const auto archive = builtArchive();
-  ArchiveInMemory files(archive);
+  // The archive held in memory, so that the figure is the program's work and not the disk's.
+  scripted::MemoryFiles files;
+  auto& archive = files.files[std::string(screen::archiveFileName)];
+  archive = builtArchive();
   galleryStep(state, files, archive);
 }
 BENCHMARK(BM_GalleryStepInMemory);

@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "host/stand_ins.h"
 #include "platform/ansi_driver.h"
 #include "platform/exit.h"
 #include "screen/output_channel.h"
 #include "screen/screen_archive.h"
+#include "scripted/memory_files.h"
 
 using namespace bravik;
 
@@ -21,11 +23,11 @@ constexpr std::array<std::string_view, 12> names = {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::MemoryFiles files;
+  scripted::MemoryFiles files;
   files.files["Ansi.dat"].assign(data, data + size);
   platform::VideoState video;
   platform::AnsiDriver driver(video);
-  fuzz::NoSerial serial;
+  host::NoSerialDriver serial;
   screen::OutputChannel channel;
   screen::setUpChannel(channel, driver, serial, 0);
   // Every show scans from the start, as the gallery does on each arrow key.

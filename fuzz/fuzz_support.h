@@ -1,19 +1,12 @@
 #pragma once
-// Pieces the fuzz targets share: files held in memory (no disk traffic per input), a serial
-// port that is never there, a register-checking synthesiser and the invariant check that stops
-// a run at the first broken one.
+// Pieces the fuzz targets share: a register-checking synthesiser and the invariant check that
+// stops a run at the first broken one. Files come from the scripted machine's MemoryFiles, so
+// that no input costs disk traffic.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "platform/files.h"
 #include "platform/opl2.h"
-#include "platform/serial.h"
 #include "platform/video.h"
 
 namespace bravik::fuzz {
@@ -24,36 +17,6 @@ inline void require(bool holds, const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
-
-class MemoryFiles : public platform::Files {
- public:
-  platform::FileRead read(std::string_view name, platform::OpenMode,
-                          std::size_t limit) override {
-    platform::FileRead result;
-    const auto found = files.find(std::string(name));
-    if (found == files.end()) {
-      result.error = 2;
-      return result;
-    }
-    result.opened = true;
-    result.length = found->second.size();
-    const std::size_t n = std::min(limit, found->second.size());
-    result.bytes.assign(found->second.begin(), found->second.begin() + static_cast<std::ptrdiff_t>(n));
-    return result;
-  }
-  int replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
-    files[std::string(name)].assign(bytes.begin(), bytes.end());
-    return 0;
-  }
-  std::map<std::string, std::vector<std::uint8_t>> files;
-};
-
-class NoSerial : public platform::Serial {
- public:
-  std::uint16_t status(std::uint16_t) override { return 0; }
-  std::uint16_t initialise(std::uint16_t) override { return 0; }
-  std::uint16_t transmit(std::uint8_t, std::uint16_t) override { return 0; }
-};
 
 // Registers of the YM3812 (its register map): test, timers, CSW/note-select, then the
 // operator and channel banks. Anything else is a write outside the chip.

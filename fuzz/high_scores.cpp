@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "platform/exit.h"
+#include "scripted/memory_files.h"
 #include "state/high_scores.h"
 
 using namespace bravik;
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sorted(before)) fuzz::require(sorted(merged), "a sorted list stays sorted");
 
   // The same through the file, as the end of the game does it.
-  fuzz::MemoryFiles files;
+  scripted::MemoryFiles files;
   files.files[state::highScoreFileName].assign(data, data + size);
   state::HighScoreTable table;
   try {

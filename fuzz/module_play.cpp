@@ -13,6 +13,7 @@
 #include "music/work_area.h"
 #include "platform/exit.h"
 #include "scripted/devices.h"
+#include "scripted/memory_files.h"
 
 using namespace bravik;
 
@@ -40,7 +41,7 @@ void play(std::span<const std::uint8_t> module) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::MemoryFiles files;
+  scripted::MemoryFiles files;
   files.files["song.amd"].assign(data, data + size);
   music::ModuleSlot slot;
   slot.fileName = "song.amd";

@@ -40,4 +40,15 @@ class PlayerMusic : public MusicControl {
   music::Player player_;
 };
 
+// No music at all, whatever the settings say: nothing loads, nothing plays. For runs in which
+// the songs play no part, such as the pictures and the screens compared between front ends.
+class NoMusic final : public MusicControl {
+ public:
+  void loadModule(music::ModuleSlot& slot) override { slot.loaded = 0; }
+  void releaseModule(music::ModuleSlot& slot) override { slot.loaded = 0; }
+  void startPlayer(music::ModuleSlot&) override {}
+  void stopPlayer() override {}
+  void endMusic(std::uint8_t, music::ModuleSlot&) override {}
+};
+
 }  // namespace bravik::flow

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "music/module_builder.h"
@@ -10,35 +9,12 @@
 #include "music/recording_chip.h"
 #include "music/work_area.h"
 #include "platform/exit.h"
+#include "scripted/memory_files.h"
 
 namespace bravik::music {
 namespace {
 
 using namespace testing;
-
-class FakeFiles final : public platform::Files {
- public:
-  std::map<std::string, std::vector<std::uint8_t>, std::less<>> files;
-  int readError = 0;
-  int reads = 0;
-
-  platform::FileRead read(std::string_view name, platform::OpenMode, std::size_t limit) override {
-    ++reads;
-    platform::FileRead result;
-    const auto it = files.find(name);
-    if (it == files.end()) {
-      result.error = platform::dosError::fileNotFound;
-      return result;
-    }
-    result.opened = true;
-    result.error = readError;
-    result.length = it->second.size();
-    result.bytes.assign(it->second.begin(),
-                        it->second.begin() + std::min(limit, it->second.size()));
-    return result;
-  }
-  int replace(std::string_view, std::span<const std::uint8_t>) override { return 5; }
-};
 
 std::vector<std::uint8_t> aModule() {
   ModuleDescription m;
@@ -54,7 +30,7 @@ ModuleSlot slotFor(const char* name) {
 }
 
 TEST(ModuleSlot, LoadsTheWholeFileAndAWorkArea) {
-  FakeFiles files;
+  scripted::MemoryFiles files;
   files.files["dizzy2.amd"] = aModule();
   ModuleSlot slot = slotFor("dizzy2.amd");
   loadModule(slot, files);
@@ -75,7 +51,7 @@ TEST(ModuleSlot, LoadsTheWholeFileAndAWorkArea) {
 TEST(ModuleSlot, ModulesLargerThanTheOldHeapLoad) {
   // Up to the largest size the 16-bit format can address.
   for (std::size_t size : {std::size_t{5000}, std::size_t{65535}}) {
-    FakeFiles files;
+    scripted::MemoryFiles files;
     auto bytes = aModule();
     bytes.resize(size, 0);
     files.files["big.amd"] = bytes;
@@ -87,7 +63,7 @@ TEST(ModuleSlot, ModulesLargerThanTheOldHeapLoad) {
 }
 
 TEST(ModuleSlot, AMissingOrUnplayableFileLeavesTheSlotEmpty) {
-  FakeFiles files;
+  scripted::MemoryFiles files;
   auto truncated = aModule();
   truncated.resize(0x500 - 0x100);
   files.files["short.amd"] = truncated;
@@ -106,9 +82,9 @@ TEST(ModuleSlot, AMissingOrUnplayableFileLeavesTheSlotEmpty) {
 }
 
 TEST(ModuleSlot, AReadErrorAfterTheOpenStopsTheProgram) {
-  FakeFiles files;
+  scripted::MemoryFiles files;
   files.files["dizzy2.amd"] = aModule();
-  files.readError = platform::dosError::readPastEnd;
+  files.fail(scripted::FileStep::read, platform::dosError::readPastEnd);
   ModuleSlot slot = slotFor("dizzy2.amd");
   try {
     loadModule(slot, files);
@@ -120,7 +96,7 @@ TEST(ModuleSlot, AReadErrorAfterTheOpenStopsTheProgram) {
 }
 
 TEST(ModuleSlot, EndMusicStopsAndReleasesOnlyWithMusicOn) {
-  FakeFiles files;
+  scripted::MemoryFiles files;
   files.files["tuvlo.amd"] = aModule();
   for (const std::uint8_t musicOn : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
     RecordingChip chip;
@@ -138,7 +114,7 @@ TEST(ModuleSlot, EndMusicStopsAndReleasesOnlyWithMusicOn) {
 }
 
 TEST(ModuleSlot, TheSongChangeSequenceWorksAfterAFailedLoad) {
-  FakeFiles files;
+  scripted::MemoryFiles files;
   files.files["nosober.amd"] = aModule();
   RecordingChip chip;
   Player player(chip, chip);

@@ -1,11 +1,9 @@
 #pragma once
 // Small stand-ins for the platform services the screen output path uses.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/programs.h"
 #include "platform/serial.h"
 #include "platform/standard_output.h"
@@ -43,34 +41,6 @@ class RecordingSerial : public platform::Serial {
   std::vector<std::string> calls;
   std::vector<std::uint8_t> sent;
   std::uint16_t lastPort = 0xffff;
-};
-
-class MemoryFiles : public platform::Files {
- public:
-  platform::FileRead read(std::string_view name, platform::OpenMode,
-                          std::size_t limit) override {
-    ++reads;
-    platform::FileRead result;
-    const auto it = files.find(std::string(name));
-    if (it == files.end()) {
-      result.error = 2;
-      return result;
-    }
-    result.opened = true;
-    result.error = readError;
-    result.length = it->second.size();
-    result.bytes.assign(it->second.begin(),
-                        it->second.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(limit, it->second.size())));
-    return result;
-  }
-  int replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
-    files[std::string(name)].assign(bytes.begin(), bytes.end());
-    return 0;
-  }
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  int readError = 0;
-  int reads = 0;
 };
 
 class FixedPrograms : public platform::Programs {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit.h"
+#include "scripted/memory_files.h"
 #include "screen/fakes.h"
 
 namespace bravik::screen {
@@ -38,7 +39,7 @@ class ScreenArchive : public testing::Test {
   }
   fakes::RecordingOutput console;
   fakes::RecordingSerial serial;
-  fakes::MemoryFiles files;
+  scripted::MemoryFiles files;
   OutputChannel channel;
 };
 
@@ -134,7 +135,7 @@ TEST_F(ScreenArchive, MissingArchiveStopsWithExitStatusTwo) {
 
 TEST_F(ScreenArchive, ReadFailureStopsWithItsErrorNumber) {
   files.files[std::string(archiveFileName)] = record("001 ", "P1", "x");
-  files.readError = 30;
+  files.fail(scripted::FileStep::read, 30);
   try {
     showArchiveScreen(channel, files, "P1      ");
     FAIL() << "no error";

@@ -22,15 +22,6 @@
 namespace bravik::window {
 namespace {
 
-class NoMusic final : public flow::MusicControl {
- public:
-  void loadModule(music::ModuleSlot& slot) override { slot.loaded = 0; }
-  void releaseModule(music::ModuleSlot& slot) override { slot.loaded = 0; }
-  void startPlayer(music::ModuleSlot&) override {}
-  void stopPlayer() override {}
-  void endMusic(std::uint8_t, music::ModuleSlot&) override {}
-};
-
 // Presents the screen each time the game looks at the keyboard, as a front end does, and
 // keeps the screen it presented.
 class PresentingKeyboard final : public platform::WatchedKeyboard {
@@ -89,7 +80,7 @@ std::vector<platform::VideoState> playScriptedGame(const std::function<std::func
   platform::Machine shown{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
   const scripted::RunResult result = pc.run([&shown](platform::Machine&) {
     platform::Console console(shown.video, shown.keyboard, shown.clock);
-    flow::Game game(shown, console, std::make_unique<NoMusic>());
+    flow::Game game(shown, console, std::make_unique<flow::NoMusic>());
     flow::runProgram(game);
   });
   EXPECT_EQ(result.status, 0) << result.report;

@@ -23,16 +23,6 @@ namespace {
 using namespace bravik;
 using platform::VideoState;
 
-// The songs play no part in the pictures: nothing loads, nothing plays.
-class NoMusic final : public flow::MusicControl {
- public:
-  void loadModule(music::ModuleSlot& slot) override { slot.loaded = 0; }
-  void releaseModule(music::ModuleSlot& slot) override { slot.loaded = 0; }
-  void startPlayer(music::ModuleSlot&) override {}
-  void stopPlayer() override {}
-  void endMusic(std::uint8_t, music::ModuleSlot&) override {}
-};
-
 // One picture: the screen while the game looks at the keyboard after `mark` codes of the
 // script have been read; the first such look or the last, among screens that pass `wanted`.
 struct Shot {
@@ -107,7 +97,7 @@ struct Scene {
                              m.timer, m.opl2};
     const scripted::RunResult result = pc.run([&filmed](platform::Machine&) {
       platform::Console console(filmed.video, filmed.keyboard, filmed.clock);
-      flow::Game game(filmed, console, std::make_unique<NoMusic>());
+      flow::Game game(filmed, console, std::make_unique<flow::NoMusic>());
       flow::runProgram(game);
     });
     if (result.status != 0) throw std::runtime_error("the scripted game ended with status " + std::to_string(result.status));
