@@ -36,8 +36,9 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
   return line;
 }
 
-std::string usageText() {
-  return "Usage: bravik [OPTION]...\n"
+std::string usageText(bool windowBuilt) {
+  std::string text =
+         "Usage: bravik [OPTION]...\n"
          "The party drinking game for two to four players, with its AdLib music.\n"
          "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the current folder.\n"
          "\n"
@@ -52,8 +53,12 @@ std::string usageText() {
          "  -V, --version          show the version and exit\n"
          "\n"
          "Closing the window or pressing Ctrl+C ends the game at once (exit status 130).\n";
+  if (!windowBuilt) text += "\nThis build has no window: it plays in the terminal, and takes no screenshots.\n";
+  return text;
 }
 
-std::string versionText() { return "bravik " BRAVIK_VERSION "\n"; }
+std::string versionText(bool windowBuilt) {
+  return std::string("bravik " BRAVIK_VERSION) + (windowBuilt ? "\n" : " (without the window)\n");
+}
 
 }  // namespace bravik::launcher

@@ -19,9 +19,11 @@ struct CommandLine {
   std::string error;  // not empty: the command line is wrong; the message says how
 };
 
+// The same options in every build; what a build without the window does with its options is
+// the front end's choice.
 CommandLine parseCommandLine(std::span<const char* const> arguments);  // without the program name
 
-std::string usageText();
-std::string versionText();
+std::string usageText(bool windowBuilt);
+std::string versionText(bool windowBuilt);
 
 }  // namespace bravik::launcher

@@ -29,10 +29,13 @@ TEST(CommandLine, MistakesAreReported) {
     EXPECT_FALSE(parse(arguments).error.empty()) << arguments.front();
 }
 
-TEST(CommandLine, HelpAndVersionTexts) {
-  EXPECT_EQ(versionText().rfind("bravik 4.2", 0), 0u) << versionText();
-  for (const char* option : {"--window", "--terminal", "--screenshot", "--integer-scaling", "--help", "--version"})
-    EXPECT_NE(usageText().find(option), std::string::npos) << option;
+TEST(CommandLine, HelpAndVersionTextsInBuildsWithAndWithoutTheWindow) {
+  for (const bool window : {true, false}) {
+    EXPECT_EQ(versionText(window).rfind("bravik 4.2", 0), 0u) << versionText(window);
+    for (const char* option : {"--window", "--terminal", "--screenshot", "--integer-scaling", "--help", "--version"})
+      EXPECT_NE(usageText(window).find(option), std::string::npos) << option;
+    EXPECT_EQ(usageText(window).find("has no window") == std::string::npos, window);
+  }
 }
 
 }  // namespace
