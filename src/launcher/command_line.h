@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace bravik::launcher {
 
 enum class FrontEnd { automatic, terminal, window };
@@ -14,6 +16,7 @@ struct CommandLine {
   bool integerScaling = false;
   bool fullScreen = false;
   std::optional<std::filesystem::path> screenshot;
+  std::optional<platform::CodePage> codePage;  // nothing: the locale's
   bool help = false;
   bool version = false;
   std::string error;  // not empty: the command line is wrong; the message says how

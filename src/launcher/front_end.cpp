@@ -37,26 +37,27 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     std::cout << versionText(windowBuilt());
     return 0;
   }
+  const auto environment = [](const char* name) { return std::getenv(name); };
+  const platform::CodePage codePage = line.codePage.value_or(platform::localeCodePage(environment));
   Program game = program;
   if (line.screenshot) {
     std::string why;
-    auto shot = withScreenshots(program, *line.screenshot, why);
+    auto shot = withScreenshots(program, *line.screenshot, codePage, why);
     if (!shot) {
       std::cerr << "bravik: cannot take screenshots: " << why << '\n';
       return 1;
     }
     game = std::move(*shot);
   }
-  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(),
-                            displayNamed([](const char* name) { return std::getenv(name); })};
+  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(), displayNamed(environment)};
   const FrontEndChoice choice = chooseFrontEnd(line.frontEnd, around);
   if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
   if (choice.frontEnd == FrontEnd::window) {
     std::string why;
-    if (const auto status = playInWindow(game, line, why)) return *status;
+    if (const auto status = playInWindow(game, line, codePage, why)) return *status;
     sayTerminalInstead(why);
   }
-  return terminal::runOnRealMachine(game);
+  return terminal::runOnRealMachine(game, terminal::TerminalOptions{codePage});
 }
 
 }  // namespace bravik::launcher

@@ -11,8 +11,9 @@ namespace bravik::launcher {
 
 bool windowBuilt() { return true; }
 
-std::optional<Program> withScreenshots(const Program& program, const std::filesystem::path& file, std::string& why) {
-  auto fonts = window::findVgaFonts(why);
+std::optional<Program> withScreenshots(const Program& program, const std::filesystem::path& file,
+                                      platform::CodePage codePage, std::string& why) {
+  auto fonts = window::findVgaFonts(codePage, why);
   if (!fonts) return std::nullopt;
   return [program, fonts = std::move(*fonts), file](platform::Machine& m) {
     window::ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
@@ -21,11 +22,13 @@ std::optional<Program> withScreenshots(const Program& program, const std::filesy
   };
 }
 
-std::optional<int> playInWindow(const Program& program, const CommandLine& line, std::string& why) {
-  auto fonts = window::findVgaFonts(why);
+std::optional<int> playInWindow(const Program& program, const CommandLine& line, platform::CodePage codePage,
+                                std::string& why) {
+  auto fonts = window::findVgaFonts(codePage, why);
   if (!fonts) return std::nullopt;
   try {
-    return window::runOnWindowMachine(program, std::move(*fonts), window::WindowOptions{line.integerScaling, line.fullScreen});
+    const window::WindowOptions options{line.integerScaling, line.fullScreen, codePage};
+    return window::runOnWindowMachine(program, std::move(*fonts), options);
   } catch (const window::WindowError& error) {
     why = error.what();
     return std::nullopt;
@@ -40,12 +43,13 @@ constexpr const char* noWindow = "this build has no window";
 
 bool windowBuilt() { return false; }
 
-std::optional<Program> withScreenshots(const Program&, const std::filesystem::path&, std::string& why) {
+std::optional<Program> withScreenshots(const Program&, const std::filesystem::path&, platform::CodePage,
+                                      std::string& why) {
   why = noWindow;
   return std::nullopt;
 }
 
-std::optional<int> playInWindow(const Program&, const CommandLine&, std::string& why) {
+std::optional<int> playInWindow(const Program&, const CommandLine&, platform::CodePage, std::string& why) {
   why = noWindow;
   return std::nullopt;
 }

@@ -80,7 +80,7 @@ void WindowSession::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: handleKey(event.key); break;
     case SDL_TEXTINPUT:
       if (!swallow)
-        for (const platform::KeyStroke& key : windowText(event.text.text)) queue_.push(key);
+        for (const platform::KeyStroke& key : windowText(event.text.text, options_.codePage)) queue_.push(key);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::ProgramExit{windowClosedStatus, {}};

@@ -74,10 +74,11 @@ struct OptionCase {
 TEST(FrontEnd, TheOptionsOfThisBuild) {
   const std::string noWindow = windowBuilt() ? "no display" : "this build has no window";
   const std::vector<OptionCase> cases{
-      {{"--help"}, 0, {"Usage: bravik", "--window"}},
+      {{"--help"}, 0, {"Usage: bravik", "--window", "--codepage"}},
       {{"--version"}, 0, {"bravik 4.2"}},
       {{"--bogus"}, 2, {"unknown option --bogus", "Try 'bravik --help'"}},
       {{"extra"}, 2, {"unknown option extra"}},
+      {{"--codepage", "850"}, 2, {"--codepage takes 437 or 865, not '850'"}},
       {{"--window"}, 1, {noWindow, "playing in the terminal instead", "must be a terminal"}},
       {{"--terminal"}, 1, {"must be a terminal"}},
       {{}, 1, {"bravik: standard input and output must be a terminal"}},
@@ -136,7 +137,7 @@ TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
 
 TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   std::string why;
-  if (!window::findVgaFonts(why)) GTEST_SKIP() << "console fonts not installed: " << why;
+  if (!window::findVgaFonts(platform::CodePage::cp437(), why)) GTEST_SKIP() << "console fonts not installed: " << why;
   const auto shot = std::filesystem::temp_directory_path() / ("bravik-front-" + std::to_string(::getpid()) + ".png");
   const ChildResult r = inChild([&shot] {
     window::testing::useOffscreenVideo();
