@@ -39,6 +39,10 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
       const std::string_view file = optionValue("--screenshot", arguments, i);
       if (file.empty()) line.error = "--screenshot needs a file name";
       else line.screenshot = std::filesystem::path(file);
+    } else if (isOption("--folder", a)) {
+      const std::string_view folder = optionValue("--folder", arguments, i);
+      if (folder.empty()) line.error = "--folder needs a folder";
+      else line.folder = std::filesystem::path(folder);
     } else if (isOption("--codepage", a)) {
       const std::string_view number = optionValue("--codepage", arguments, i);
       line.codePage = platform::CodePage::numbered(number);
@@ -57,7 +61,9 @@ std::string usageText(bool windowBuilt) {
   std::string text =
          "Usage: bravik [OPTION]...\n"
          "The party drinking game for two to four players, with its AdLib music.\n"
-         "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the current folder.\n"
+         "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the game folder:\n"
+         "the current one when it holds them; for an installed bravik started elsewhere, the\n"
+         "player's own ($XDG_DATA_HOME/bravik, ~/.local/share/bravik), filled on first start.\n"
          "\n"
          "  -t, --terminal         play in this terminal (the default when there is one)\n"
          "  -w, --window           play in a window that looks like the PC's VGA screen\n"
@@ -66,6 +72,7 @@ std::string usageText(bool windowBuilt) {
          "      --full-screen      in the window: start in full screen (Alt+Enter toggles)\n"
          "      --screenshot FILE  write the screen to the PNG file FILE each time the game\n"
          "                         waits for a key, so it always holds what was last shown\n"
+         "      --folder DIR       play in the game folder DIR (made and filled when needed)\n"
          "      --codepage 437|865 the DOS code page of the letters typed and shown: 865 is the\n"
          "                         Nordic one (with \u00f8 and \u00d8); the default is 865 where the\n"
          "                         locale is Danish or Norwegian, else 437\n"

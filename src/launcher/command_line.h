@@ -17,6 +17,7 @@ struct CommandLine {
   bool fullScreen = false;
   std::optional<std::filesystem::path> screenshot;
   std::optional<platform::CodePage> codePage;  // nothing: the locale's
+  std::optional<std::filesystem::path> folder;  // the game folder; nothing: see game_folder.h
   bool help = false;
   bool version = false;
   std::string error;  // not empty: the command line is wrong; the message says how

@@ -6,6 +6,7 @@
 
 #include "launcher/command_line.h"
 #include "launcher/front_end_choice.h"
+#include "launcher/game_folder.h"
 #include "launcher/window_start.h"
 #include "terminal/controlling_terminal.h"
 #include "terminal/terminal_machine.h"
@@ -39,10 +40,18 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   }
   const auto environment = [](const char* name) { return std::getenv(name); };
   const platform::CodePage codePage = line.codePage.value_or(platform::localeCodePage(environment));
+  // A screenshot named on the command line is where the user stood, not in the game folder.
+  std::error_code ignored;
+  const auto screenshot = line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
+  const GameFolder folder = chooseGameFolder(line.folder, folderSurroundings(environment));
+  if (const auto problem = enterGameFolder(folder)) {
+    std::cerr << "bravik: cannot play in " << folder.folder.string() << ": " << *problem << '\n';
+    return 1;
+  }
   Program game = program;
-  if (line.screenshot) {
+  if (screenshot) {
     std::string why;
-    auto shot = withScreenshots(program, *line.screenshot, codePage, why);
+    auto shot = withScreenshots(program, *screenshot, codePage, why);
     if (!shot) {
       std::cerr << "bravik: cannot take screenshots: " << why << '\n';
       return 1;
