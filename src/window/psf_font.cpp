@@ -263,8 +263,10 @@ std::vector<std::filesystem::path> consoleFontFolders() {
 }
 
 namespace {
-// Coverage of CP437 checked file by file: Uni2-VGA16 lacks 26 glyphs (the card suits, the
-// half blocks ...), which FullGreek-VGA16 and CyrKoi-VGA16 hold in the same VGA shapes.
+// Checked file by file: Uni2-VGA16 lacks two dozen glyphs of CP437 (the card suits, the half
+// blocks ...) and draws 33 more with other characters' glyphs (the four triangles with arrows,
+// the double lines with single ones); FullGreek-VGA16 has those in the VGA's shapes, and
+// CyrKoi-VGA16 the rest.
 constexpr std::array<const char*, 7> textNames{"Uni2-VGA16.psf.gz",   "FullGreek-VGA16.psf.gz", "CyrKoi-VGA16.psf.gz",
                                                "Uni1-VGA16.psf.gz",   "Lat15-VGA16.psf.gz",     "default8x16.psfu.gz",
                                                "default8x16.psf.gz"};

@@ -64,10 +64,9 @@ struct VgaFonts {
   CellFont graphics;
 };
 
-// Where the console fonts are looked for, and the file names for each size: the first one
-// found is the font, the ones after it lend the glyphs it lacks. Debian's console-setup fonts
-// (VGA shapes with Unicode tables; no one file holds all of CP437), then the kbd project's
-// own CP437 fonts.
+// Where the console fonts are looked for, and the file names for each size, the one to prefer
+// first (cellFont chooses among all that are found). Debian's console-setup fonts (VGA shapes
+// with Unicode tables; no one file holds all of CP437), then the kbd project's own CP437 fonts.
 std::vector<std::filesystem::path> consoleFontFolders();
 std::span<const char* const> textFontNames();
 std::span<const char* const> graphicsFontNames();
