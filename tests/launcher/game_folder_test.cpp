@@ -47,7 +47,9 @@ TEST(GameFolder, TheUsersDataFolderFollowsTheXdgRule) {
       {{{"HOME", ""}}, std::nullopt},
       {{}, std::nullopt},
   };
-  for (const auto& [environment, expected] : cases) {
+  for (const auto& c : cases) {
+    const auto& environment = c.first;  // a named reference: lambdas cannot capture bindings in clang 14
+    const auto& expected = c.second;
     const FolderSurroundings around = folderSurroundings([&environment](const char* name) -> const char* {
       const auto found = environment.find(name);
       return found == environment.end() ? nullptr : found->second.c_str();

@@ -84,7 +84,9 @@ TEST(CodePage, TheLocaleChoosesTheNordicOneForDanishAndNorwegian) {
       {{{"LC_ALL", "nb_NO.UTF-8"}, {"LC_CTYPE", "en_US.UTF-8"}}, 865},
       {{{"LC_ALL", ""}, {"LANG", "da_DK.UTF-8"}}, 865},  // an empty variable is not set
   };
-  for (const auto& [environment, expected] : cases) {
+  for (const auto& c : cases) {
+    const auto& environment = c.first;  // a named reference: lambdas cannot capture bindings in clang 14
+    const auto& expected = c.second;
     const CodePage page = localeCodePage([&environment](const char* name) -> const char* {
       const auto found = environment.find(name);
       return found == environment.end() ? nullptr : found->second.c_str();
