@@ -3,31 +3,51 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 ASAN   ?= build-asan
 PLAY   ?= play
+# make install PREFIX=~/.local; without PREFIX, CMake's own prefix (/usr/local unless configured).
+PREFIX ?=
+TOOLS   = bravik-cfg ansidat bravik-music
+.DEFAULT_GOAL := play
 
-.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean
+.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean \
+        install packages
 
+# The Debian packages the goals being made need, installed when missing (tools/packages.sh).
+PACKAGE_GROUPS = build \
+  $(if $(filter test test-release test-asan bench soak,$(MAKECMDGOALS)),tests) \
+  $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz)
+
+packages:
+	@bash tools/packages.sh $(PACKAGE_GROUPS)
+
+# The game and its tools in ./play beside its files, so that every command of the docs works
+# there as typed (`cd play && ./bravik-cfg show`). ARGS go to the game (make play ARGS=--window).
 play: build
 	mkdir -p $(PLAY)
-	cp $(BUILD)/data/Ansi.dat $(BUILD)/data/*.amd $(PLAY)/ 2>/dev/null || true
-	cd $(PLAY) && ../$(BUILD)/bravik
+	cp $(BUILD)/data/Ansi.dat $(BUILD)/data/*.amd $(PLAY)/
+	cp --remove-destination $(BUILD)/bravik $(foreach t,$(TOOLS),$(BUILD)/tools/$(t)/$(t)) $(PLAY)/
+	cd $(PLAY) && ./bravik $(ARGS)
 
-build:
+build: packages
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan:
+build-asan: packages
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DBRAVIK_SANITIZE=ON -DBRAVIK_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 
 test-release: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every test, built twice: a release build, then under AddressSanitizer and UBSan.
 test: test-release test-asan
+
+# The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications).
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
@@ -39,7 +59,7 @@ FUZZ_SECONDS  ?= 60
 FUZZ_PARALLEL ?= $(JOBS)
 FUZZ_TARGETS   = $(patsubst fuzz/%.cpp,fuzz_%,$(wildcard fuzz/*.cpp))
 
-fuzz-build:
+fuzz-build: packages
 	cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DBRAVIK_FUZZ=ON -DBRAVIK_SANITIZE=ON -DBRAVIK_TESTS=OFF -DBRAVIK_BENCH=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target $(FUZZ_TARGETS)
@@ -59,6 +79,6 @@ clean:
 
 # The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
 .PHONY: screenshots
-screenshots:
+screenshots: packages
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target screenshots

@@ -17,7 +17,7 @@ using namespace bravik::platform;
 
 window::VgaFonts fonts() {
   std::string why;
-  if (auto found = window::findVgaFonts(why)) return *found;
+  if (auto found = window::findVgaFonts(platform::CodePage::cp437(), why)) return *found;
   // Without console fonts: blank glyphs, which cost the same to draw.
   window::CellFont text{16, std::vector<std::uint8_t>(256 * 16, 0x5A), {}};
   window::CellFont graphics{8, std::vector<std::uint8_t>(256 * 8, 0x5A), {}};

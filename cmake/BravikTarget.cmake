@@ -47,3 +47,13 @@ function(bravik_test name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "BRAVIK_DATA=${PROJECT_BINARY_DIR}/data;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# SDL2 for a target, from its CMake package (found once by the top-level file).
+function(bravik_link_sdl2 name)
+  if(TARGET SDL2::SDL2)
+    target_link_libraries(${name} PUBLIC SDL2::SDL2)
+  else()
+    target_include_directories(${name} PUBLIC ${SDL2_INCLUDE_DIRS})
+    target_link_libraries(${name} PUBLIC ${SDL2_LIBRARIES})
+  endif()
+endfunction()

@@ -1,11 +1,5 @@
 // bravik: the game on this computer's terminal or in a window, files, clock and sound card.
 #include "flow/game.h"
-#if BRAVIK_HAVE_WINDOW
 #include "launcher/front_end.h"
 
 int main(int argc, char** argv) { return bravik::launcher::runFrontEnd(argc, argv, bravik::flow::playOnMachine); }
-#else
-#include "terminal/terminal_machine.h"
-
-int main() { return bravik::terminal::runOnRealMachine(bravik::flow::playOnMachine); }
-#endif

@@ -25,6 +25,7 @@ std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions&) { return nullptr;
 #include <thread>
 #include <vector>
 
+#include "host/quiet_stderr.h"
 #include "opl2/resampler.h"
 #include "platform/emulated_card.h"
 
@@ -113,6 +114,7 @@ class SdlSound final : public SoundDevice {
 
   // Runs on the opener thread, so that the game never waits for the audio system.
   void open(const SoundOptions& options) {
+    const QuietStandardError quiet;  // the audio back ends' complaints when no card answers
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(options.rate);

@@ -7,6 +7,21 @@
 #endif
 
 namespace bravik::launcher {
+namespace {
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; empty when it has none.
+std::string_view optionValue(std::string_view name, std::span<const char* const> arguments, std::size_t& i) {
+  const std::string_view a = arguments[i];
+  if (a.size() > name.size() && a[name.size()] == '=') return a.substr(name.size() + 1);
+  if (i + 1 < arguments.size()) return arguments[++i];
+  return {};
+}
+
+bool isOption(std::string_view name, std::string_view a) {
+  return a == name || (a.starts_with(name) && a.size() > name.size() && a[name.size()] == '=');
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(std::span<const char* const> arguments) {
   CommandLine line;
@@ -20,12 +35,18 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
     else if (a == "--full-screen" || a == "--fullscreen") line.fullScreen = true;
     else if (a == "--help" || a == "-h") line.help = true;
     else if (a == "--version" || a == "-V") line.version = true;
-    else if (a == "--screenshot" || a.starts_with("--screenshot=")) {
-      std::string_view file;
-      if (a.starts_with("--screenshot=")) file = a.substr(13);
-      else if (i + 1 < arguments.size()) file = arguments[++i];
+    else if (isOption("--screenshot", a)) {
+      const std::string_view file = optionValue("--screenshot", arguments, i);
       if (file.empty()) line.error = "--screenshot needs a file name";
       else line.screenshot = std::filesystem::path(file);
+    } else if (isOption("--folder", a)) {
+      const std::string_view folder = optionValue("--folder", arguments, i);
+      if (folder.empty()) line.error = "--folder needs a folder";
+      else line.folder = std::filesystem::path(folder);
+    } else if (isOption("--codepage", a)) {
+      const std::string_view number = optionValue("--codepage", arguments, i);
+      line.codePage = platform::CodePage::numbered(number);
+      if (!line.codePage) line.error = "--codepage takes 437 or 865, not '" + std::string(number) + "'";
     } else {
       line.error = "unknown option " + std::string(a);
     }
@@ -36,10 +57,13 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
   return line;
 }
 
-std::string usageText() {
-  return "Usage: bravik [OPTION]...\n"
+std::string usageText(bool windowBuilt) {
+  std::string text =
+         "Usage: bravik [OPTION]...\n"
          "The party drinking game for two to four players, with its AdLib music.\n"
-         "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the current folder.\n"
+         "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the game folder:\n"
+         "the current one when it holds them; for an installed bravik started elsewhere, the\n"
+         "player's own ($XDG_DATA_HOME/bravik, ~/.local/share/bravik), filled on first start.\n"
          "\n"
          "  -t, --terminal         play in this terminal (the default when there is one)\n"
          "  -w, --window           play in a window that looks like the PC's VGA screen\n"
@@ -48,12 +72,20 @@ std::string usageText() {
          "      --full-screen      in the window: start in full screen (Alt+Enter toggles)\n"
          "      --screenshot FILE  write the screen to the PNG file FILE each time the game\n"
          "                         waits for a key, so it always holds what was last shown\n"
+         "      --folder DIR       play in the game folder DIR (made and filled when needed)\n"
+         "      --codepage 437|865 the DOS code page of the letters typed and shown: 865 is the\n"
+         "                         Nordic one (with \u00f8 and \u00d8); the default is 865 where the\n"
+         "                         locale is Danish or Norwegian, else 437\n"
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show the version and exit\n"
          "\n"
          "Closing the window or pressing Ctrl+C ends the game at once (exit status 130).\n";
+  if (!windowBuilt) text += "\nThis build has no window: it plays in the terminal, and takes no screenshots.\n";
+  return text;
 }
 
-std::string versionText() { return "bravik " BRAVIK_VERSION "\n"; }
+std::string versionText(bool windowBuilt) {
+  return std::string("bravik " BRAVIK_VERSION) + (windowBuilt ? "\n" : " (without the window)\n");
+}
 
 }  // namespace bravik::launcher

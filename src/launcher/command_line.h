@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace bravik::launcher {
 
 enum class FrontEnd { automatic, terminal, window };
@@ -14,14 +16,18 @@ struct CommandLine {
   bool integerScaling = false;
   bool fullScreen = false;
   std::optional<std::filesystem::path> screenshot;
+  std::optional<platform::CodePage> codePage;  // nothing: the locale's
+  std::optional<std::filesystem::path> folder;  // the game folder; nothing: see game_folder.h
   bool help = false;
   bool version = false;
   std::string error;  // not empty: the command line is wrong; the message says how
 };
 
+// The same options in every build; what a build without the window does with its options is
+// the front end's choice.
 CommandLine parseCommandLine(std::span<const char* const> arguments);  // without the program name
 
-std::string usageText();
-std::string versionText();
+std::string usageText(bool windowBuilt);
+std::string versionText(bool windowBuilt);
 
 }  // namespace bravik::launcher

@@ -1,13 +1,15 @@
 #include "launcher/front_end.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <span>
 
 #include "launcher/command_line.h"
+#include "launcher/front_end_choice.h"
+#include "launcher/game_folder.h"
+#include "launcher/window_start.h"
 #include "terminal/controlling_terminal.h"
 #include "terminal/terminal_machine.h"
-#include "window/screenshot_keyboard.h"
-#include "window/window_machine.h"
 
 namespace bravik::launcher {
 namespace {
@@ -15,16 +17,8 @@ namespace {
 // The status of a wrong command line, as command-line programs have it.
 constexpr int usageStatus = 2;
 
-using Program = std::function<void(platform::Machine&)>;
-
-Program withScreenshots(const Program& program, const CommandLine& line,
-                        const window::VgaFonts& fonts) {
-  if (!line.screenshot) return program;
-  return [program, fonts, file = *line.screenshot](platform::Machine& m) {
-    window::ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
-    platform::Machine shot{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
-    program(shot);
-  };
+void sayTerminalInstead(const std::string& why) {
+  std::cerr << "bravik: " << why << "\nbravik: playing in the terminal instead\n";
 }
 
 }  // namespace
@@ -37,35 +31,42 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     return usageStatus;
   }
   if (line.help) {
-    std::cout << usageText();
+    std::cout << usageText(windowBuilt());
     return 0;
   }
   if (line.version) {
-    std::cout << versionText();
+    std::cout << versionText(windowBuilt());
     return 0;
   }
-  const bool wantWindow = line.frontEnd == FrontEnd::window ||
-                          (line.frontEnd == FrontEnd::automatic && !terminal::standardStreamsAreTerminals());
-  std::string why;
-  std::optional<window::VgaFonts> fonts;
-  if (wantWindow || line.screenshot) fonts = window::findVgaFonts(why);
-  if (line.screenshot && !fonts) {
-    std::cerr << "bravik: cannot take screenshots: " << why << '\n';
+  const auto environment = [](const char* name) { return std::getenv(name); };
+  const platform::CodePage codePage = line.codePage.value_or(platform::localeCodePage(environment));
+  // A screenshot named on the command line is where the user stood, not in the game folder.
+  std::error_code ignored;
+  const auto screenshot = line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
+  const GameFolder folder = chooseGameFolder(line.folder, folderSurroundings(environment));
+  if (const auto problem = enterGameFolder(folder)) {
+    std::cerr << "bravik: cannot play in " << folder.folder.string() << ": " << *problem << '\n';
     return 1;
   }
-  const auto game = fonts ? withScreenshots(program, line, *fonts) : program;
-  if (wantWindow) {
-    if (!fonts) {
-      std::cerr << "bravik: " << why << "\nbravik: playing in the terminal instead\n";
-    } else {
-      try {
-        return window::runOnWindowMachine(game, *fonts, window::WindowOptions{line.integerScaling, line.fullScreen});
-      } catch (const window::WindowError& error) {
-        std::cerr << "bravik: " << error.what() << "\nbravik: playing in the terminal instead\n";
-      }
+  Program game = program;
+  if (screenshot) {
+    std::string why;
+    auto shot = withScreenshots(program, *screenshot, codePage, why);
+    if (!shot) {
+      std::cerr << "bravik: cannot take screenshots: " << why << '\n';
+      return 1;
     }
+    game = std::move(*shot);
   }
-  return terminal::runOnRealMachine(game);
+  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(), displayNamed(environment)};
+  const FrontEndChoice choice = chooseFrontEnd(line.frontEnd, around);
+  if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
+  if (choice.frontEnd == FrontEnd::window) {
+    std::string why;
+    if (const auto status = playInWindow(game, line, codePage, why)) return *status;
+    sayTerminalInstead(why);
+  }
+  return terminal::runOnRealMachine(game, terminal::TerminalOptions{codePage});
 }
 
 }  // namespace bravik::launcher

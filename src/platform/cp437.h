@@ -52,8 +52,6 @@ constexpr int unicodeToCp437(char32_t codePoint) {
   return -1;
 }
 
-// The CP437 byte of a character typed on a keyboard, or -1 when CP437 has no form for it.
-// Look-alikes count: a character CP437 has under another name takes that glyph.
-int typedCp437(char32_t codePoint);
+// Typed characters, look-alikes included, are the code page's business: platform/code_page.h.
 
 }  // namespace bravik::platform

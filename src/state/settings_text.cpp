@@ -3,7 +3,6 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/utf8.h"
 
 namespace bravik::state {
@@ -38,23 +37,25 @@ std::optional<int> parseNumber(std::string_view text) {
   return value;
 }
 
-std::string quoted(const std::string& cp437) { return "\"" + cp437ToUtf8(cp437) + "\""; }
+std::string quoted(const std::string& bytes, platform::CodePage codePage) {
+  return "\"" + codePageToUtf8(bytes, codePage) + "\"";
+}
 
-std::string keyText(std::uint8_t code) {
+std::string keyText(std::uint8_t code, platform::CodePage codePage) {
   std::string text = std::to_string(code);
   if (code == 72) return text + " (H, and the up arrow)";
   if (code == 80) return text + " (P, and the down arrow)";
   if (code == 27) return text + " (Esc)";
   if (code == 13) return text + " (Enter)";
-  if (code > 32 && code != 127) return text + " (" + cp437ToUtf8(std::string(1, static_cast<char>(code))) + ")";
+  if (code > 32 && code != 127) return text + " (" + codePageToUtf8(std::string(1, static_cast<char>(code)), codePage) + ")";
   return text;
 }
 
-std::optional<std::string> setString(std::string& field, std::string_view name,
-                                     std::string_view value, std::size_t capacity) {
-  auto text = utf8ToCp437(value);
-  if (!text) return std::string(name) + ": \"" + std::string(value) +
-                    "\" holds a character that code page 437 lacks";
+std::optional<std::string> setString(std::string& field, std::string_view name, std::string_view value,
+                                     std::size_t capacity, platform::CodePage codePage) {
+  auto text = utf8ToCodePage(value, codePage);
+  if (!text) return std::string(name) + ": \"" + std::string(value) + "\" holds a character that code page " +
+                    std::to_string(codePage.number()) + " lacks";
   if (text->size() > capacity)
     return std::string(name) + ": at most " + std::to_string(capacity) + " characters";
   field = *text;
@@ -73,8 +74,8 @@ std::optional<std::string> setByte(std::uint8_t& field, std::string_view name,
 
 // A key as one character (typed, e.g. "½" or "m") or as its code ("171"); a single digit is
 // taken as the digit's character, so codes 1..9 are written with a leading 0 ("09").
-std::optional<std::string> setKey(std::uint8_t& field, std::string_view value) {
-  const auto text = utf8ToCp437(value);
+std::optional<std::string> setKey(std::uint8_t& field, std::string_view value, platform::CodePage codePage) {
+  const auto text = utf8ToCodePage(value, codePage);
   const bool oneCharacter = text && text->size() == 1;
   const bool digitsOnly = !value.empty() && value.find_first_not_of("0123456789") == value.npos;
   if (oneCharacter && !(digitsOnly && value.size() > 1)) {
@@ -85,44 +86,44 @@ std::optional<std::string> setKey(std::uint8_t& field, std::string_view value) {
   }
   if (digitsOnly)
     return setByte(field, "menuKey", value, 1, 255);
-  return "menuKey: \"" + std::string(value) +
-         "\" is neither one character of code page 437 nor a code from 1 to 255";
+  return "menuKey: \"" + std::string(value) + "\" is neither one character of code page " +
+         std::to_string(codePage.number()) + " nor a code from 1 to 255";
 }
 
 }  // namespace
 
-std::optional<std::string> utf8ToCp437(std::string_view utf8) {
+std::optional<std::string> utf8ToCodePage(std::string_view utf8, platform::CodePage codePage) {
   const auto points = decodeUtf8(utf8);
   if (!points) return std::nullopt;
   std::string out;
   for (char32_t c : *points) {
-    const int byte = c < 0x80 && c >= 0x20 ? static_cast<int>(c) : platform::unicodeToCp437(c);
+    const int byte = codePage.typed(c);
     if (byte < 0) return std::nullopt;
     out += static_cast<char>(byte);
   }
   return out;
 }
 
-std::string cp437ToUtf8(std::string_view cp437) {
+std::string codePageToUtf8(std::string_view bytes, platform::CodePage codePage) {
   std::string out;
-  for (char ch : cp437)
-    platform::appendUtf8(out, platform::cp437ToUnicode[static_cast<unsigned char>(ch)]);
+  for (char ch : bytes) platform::appendUtf8(out, codePage.glyph(static_cast<std::uint8_t>(ch)));
   return out;
 }
 
-std::string describeSettings(const Settings& s) {
+std::string describeSettings(const Settings& s, platform::CodePage codePage) {
   std::string out;
-  out += "creditName  = " + quoted(s.creditName) + "\n";
-  out += "songFile    = " + quoted(s.songFile) + "\n";
+  out += "creditName  = " + quoted(s.creditName, codePage) + "\n";
+  out += "songFile    = " + quoted(s.songFile, codePage) + "\n";
   out += "musicOn     = " + std::to_string(s.musicOn) +
          (s.musicOn == 1 ? " (music on)\n" : " (no music)\n");
   out += "beerLimit   = " + std::to_string(s.beerLimit) + "\n";
   out += "sipsPerBeer = " + std::to_string(s.sipsPerBeer) + "\n";
-  out += "menuKey     = " + keyText(s.menuKey) + "\n";
+  out += "menuKey     = " + keyText(s.menuKey, codePage) + "\n";
   return out;
 }
 
-std::optional<std::string> assignSettingsField(Settings& settings, std::string_view assignment) {
+std::optional<std::string> assignSettingsField(Settings& settings, std::string_view assignment,
+                                               platform::CodePage codePage) {
   const auto equals = assignment.find('=');
   if (equals == assignment.npos)
     return "\"" + std::string(assignment) + "\" is not of the form field=value";
@@ -131,9 +132,9 @@ std::optional<std::string> assignSettingsField(Settings& settings, std::string_v
   Settings changed = settings;
   std::optional<std::string> error;
   if (name == "creditName") {
-    error = setString(changed.creditName, name, value, creditNameCapacity);
+    error = setString(changed.creditName, name, value, creditNameCapacity, codePage);
   } else if (name == "songFile") {
-    error = setString(changed.songFile, name, value, songFileCapacity);
+    error = setString(changed.songFile, name, value, songFileCapacity, codePage);
   } else if (name == "musicOn") {
     if (value == "on") {
       changed.musicOn = 1;
@@ -147,7 +148,7 @@ std::optional<std::string> assignSettingsField(Settings& settings, std::string_v
   } else if (name == "sipsPerBeer") {
     error = setByte(changed.sipsPerBeer, name, value, 1, 255);
   } else if (name == "menuKey") {
-    error = setKey(changed.menuKey, value);
+    error = setKey(changed.menuKey, value, codePage);
   } else {
     return "unknown field \"" + std::string(name) +
            "\" (fields: creditName songFile musicOn beerLimit sipsPerBeer menuKey)";

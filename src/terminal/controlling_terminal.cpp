@@ -15,6 +15,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/quiet_stderr.h"
+
 namespace bravik::terminal {
 namespace {
 
@@ -39,11 +41,8 @@ struct TerminalState {
   termios raw{};
   int wakeRead = -1;
   int wakeWrite = -1;
-  // While the game owns the screen, standard error on the same terminal points at /dev/null:
-  // libraries (the audio system's, above all) print warnings there that would land in the
-  // middle of the picture. A standard error sent elsewhere (2>log) is left alone.
-  int savedStderr = -1;
-  int quietStderr = -1;
+  // While the game owns the screen, standard error on a terminal points at /dev/null.
+  host::StandardErrorSwitch stderrSwitch;
   struct sigaction previous[NSIG]{};
   bool exitHookInstalled = false;
 };
@@ -69,7 +68,7 @@ void restoreNow() {
   const int saved = errno;
   writeAll(STDOUT_FILENO, restoreSequence);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &s.saved);
-  if (s.savedStderr >= 0) ::dup2(s.savedStderr, STDERR_FILENO);
+  s.stderrSwitch.speak();
   errno = saved;
 }
 
@@ -77,7 +76,7 @@ void enterNow() {
   TerminalState& s = state();
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.raw);  // type-ahead from the shell is dropped
   writeAll(STDOUT_FILENO, enterSequence);
-  if (s.quietStderr >= 0) ::dup2(s.quietStderr, STDERR_FILENO);
+  s.stderrSwitch.quiet();
   s.active = true;
 }
 
@@ -185,15 +184,7 @@ Terminal::Terminal() {
   s.wakeRead = pipe[0];
   s.wakeWrite = pipe[1];
   s.redraw = false;
-  if (::isatty(STDERR_FILENO) == 1) {
-    s.savedStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    s.quietStderr = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (s.savedStderr < 0 || s.quietStderr < 0) {
-      if (s.savedStderr >= 0) ::close(s.savedStderr);
-      if (s.quietStderr >= 0) ::close(s.quietStderr);
-      s.savedStderr = s.quietStderr = -1;
-    }
-  }
+  s.stderrSwitch = host::StandardErrorSwitch::whenTerminal();
 
   // An alternate stack, so that even a stack overflow gives the terminal back.
   signalStack_.resize(64 * 1024);
@@ -220,10 +211,7 @@ Terminal::~Terminal() {
   ::close(s.wakeWrite);
   s.wakeRead = -1;
   s.wakeWrite = -1;
-  for (int* fd : {&s.savedStderr, &s.quietStderr}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  s.stderrSwitch = host::StandardErrorSwitch();
 }
 
 void Terminal::restore() { restoreNow(); }

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
 #include "platform/dos_keys.h"
 
 namespace bravik::terminal {
@@ -189,7 +188,7 @@ Step parseEscape(std::span<const std::uint8_t> in, bool force) {
 }
 
 // One UTF-8 character, checked as RFC 3629 asks; an invalid byte is dropped on its own.
-Step parseUtf8(std::span<const std::uint8_t> in, bool force) {
+Step parseUtf8(std::span<const std::uint8_t> in, bool force, platform::CodePage codePage) {
   const std::uint8_t lead = in[0];
   std::size_t length = 0;
   char32_t value = 0;
@@ -217,12 +216,12 @@ Step parseUtf8(std::span<const std::uint8_t> in, bool force) {
     if (b < low || b > high) return consume(1);
     value = (value << 6) | (b & 0x3Fu);
   }
-  if (const int byte = platform::typedCp437(value); byte >= 0)
+  if (const int byte = codePage.typed(value); byte >= 0)
     return plainKey(length, static_cast<std::uint8_t>(byte));
-  return consume(length);  // no CP437 form: the key is dropped
+  return consume(length);  // no form in the code page: the key is dropped
 }
 
-Step parse(std::span<const std::uint8_t> in, bool force) {
+Step parse(std::span<const std::uint8_t> in, bool force, platform::CodePage codePage) {
   const std::uint8_t b = in[0];
   if (b == esc) return parseEscape(in, force);
   if (b == 0x03) return Step{1, std::nullopt, true};
@@ -230,7 +229,7 @@ Step parse(std::span<const std::uint8_t> in, bool force) {
   if (b == 0x0A) return plainKey(1, 13);    // a terminal that sends LF for Enter
   if (b == 0x7F) return plainKey(1, 8);     // most terminals' Backspace
   if (b < 0x80) return plainKey(1, b);
-  return parseUtf8(in, force);
+  return parseUtf8(in, force, codePage);
 }
 
 }  // namespace
@@ -252,7 +251,7 @@ std::optional<std::uint64_t> KeyDecoder::deadline() const {
 void KeyDecoder::decode(std::uint64_t nowMs, bool force, DecodedInput& out) {
   std::size_t pos = 0;
   while (pos < pending_.size()) {
-    const Step step = parse(std::span(pending_).subspan(pos), force);
+    const Step step = parse(std::span(pending_).subspan(pos), force, codePage_);
     if (step.consumed == 0) break;
     force = false;  // only the tail that waited is settled by the timeout
     pos += step.consumed;

@@ -1,12 +1,13 @@
 #pragma once
 // Turns the bytes a terminal sends into the key codes of the PC keyboard queue: cursor and
-// function keys become 0 plus their scan code, typed characters their CP437 code. Pure: fed
-// bytes and the time they arrived, it never reads or sleeps itself.
+// function keys become 0 plus their scan code, typed characters their byte in the chosen code
+// page. Pure: fed bytes and the time they arrived, it never reads or sleeps itself.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/key_queue.h"
 
 namespace bravik::terminal {
@@ -18,6 +19,8 @@ struct DecodedInput {
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(platform::CodePage codePage = platform::CodePage::cp437()) : codePage_(codePage) {}
+
   // How long a lone Esc (or an unfinished UTF-8 character) waits for the rest of a sequence.
   static constexpr std::uint64_t escapeTimeoutMs = 40;
 
@@ -32,6 +35,7 @@ class KeyDecoder {
  private:
   void decode(std::uint64_t nowMs, bool force, DecodedInput& out);
 
+  platform::CodePage codePage_;
   std::vector<std::uint8_t> pending_;
   std::uint64_t pendingSince_ = 0;
   bool waiting_ = false;

@@ -1,6 +1,5 @@
 #include "terminal/renderer.h"
 
-#include "platform/cp437.h"
 #include "platform/utf8.h"
 #include "platform/vga_palette.h"
 
@@ -32,7 +31,7 @@ TerminalRenderer::Cell cellOf(char32_t glyph, int fg, int bg) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColourDepth depth) {
+TerminalRenderer::TerminalRenderer(ColourDepth depth, platform::CodePage codePage) : codePage_(codePage) {
   for (int i = 0; i < 256; ++i) {
     const platform::Rgb c = platform::vgaPalette[static_cast<std::size_t>(i)];
     std::string& fg = foreground_[static_cast<std::size_t>(i)];
@@ -79,7 +78,7 @@ void TerminalRenderer::buildFrame(const platform::VideoState& video, bool blinkV
       for (int c = 0; c < platform::graphicsColumns; ++c) {
         const platform::GraphicsCell g = video.graphics[static_cast<std::size_t>(r * platform::graphicsColumns + c)];
         const auto at = static_cast<std::size_t>(r * columns + c * 2);
-        frame[at] = cellOf(platform::cp437ToUnicode[g.character], g.colour, 0);
+        frame[at] = cellOf(codePage_.glyph(g.character), g.colour, 0);
         frame[at + 1] = cellOf(U' ', 0, 0);
       }
     }
@@ -91,7 +90,7 @@ void TerminalRenderer::buildFrame(const platform::VideoState& video, bool blinkV
     const int bg = (attr >> 4) & 0x07;
     // Blink off phase: the foreground pixels take the background colour.
     const int fg = ((attr & 0x80) != 0 && !blinkVisible) ? bg : attr & 0x0F;
-    frame[static_cast<std::size_t>(i)] = cellOf(platform::cp437ToUnicode[ch], fg, bg);
+    frame[static_cast<std::size_t>(i)] = cellOf(codePage_.glyph(ch), fg, bg);
   }
 }
 

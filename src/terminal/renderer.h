@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/video.h"
 
 namespace bravik::terminal {
@@ -15,7 +16,8 @@ enum class ColourDepth { trueColour, xterm256, ansi16 };
 
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(ColourDepth depth);
+  // The glyphs are those of the code page.
+  explicit TerminalRenderer(ColourDepth depth, platform::CodePage codePage = platform::CodePage::cp437());
 
   // Forgets what the terminal shows (start, resize, return from suspension): the next frame
   // clears the whole terminal (margins beyond 80x25 included), then draws every cell and sets
@@ -45,6 +47,7 @@ class TerminalRenderer {
   void writeCell(const Cell& cell, int row, int column, std::string& out);
   void setColours(const Cell& cell, std::string& out);
 
+  platform::CodePage codePage_;
   std::array<std::string, 256> foreground_;  // SGR parameters per palette colour
   std::array<std::string, 256> background_;
   Frame front_{};     // what the terminal shows; glyph unknownGlyph where not known

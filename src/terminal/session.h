@@ -16,7 +16,8 @@ namespace bravik::terminal {
 
 class TerminalSession final : public host::FrontEndKeyboard {
  public:
-  TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth);
+  // Draws and reads in the code page.
+  TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth, platform::CodePage codePage);
 
   // Sends the changes since the last frame. While the window is smaller than 80x25 it shows a
   // notice instead and waits until the window is large enough.

@@ -21,9 +21,9 @@ bool keepSignalsFromTheAudioLibrary() { return ::setenv("SDL_NO_SIGNAL_HANDLERS"
 
 }  // namespace
 
-RealMachine::RealMachine()
+RealMachine::RealMachine(const TerminalOptions& options)
     : signalsKept_(keepSignalsFromTheAudioLibrary()),
-      session_(terminal_, video_, environmentColourDepth()),
+      session_(terminal_, video_, environmentColourDepth(), options.codePage),
       clock_(session_),
       files_(std::filesystem::current_path()),
       ansi_(video_),
@@ -37,13 +37,13 @@ RealMachine::~RealMachine() {
   sound_.reset();
 }
 
-int runOnRealMachine(const std::function<void(platform::Machine&)>& program) {
+int runOnRealMachine(const std::function<void(platform::Machine&)>& program, const TerminalOptions& options) {
   if (!standardStreamsAreTerminals()) {
     std::cerr << "bravik: standard input and output must be a terminal\n";
     return 1;
   }
-  const host::ProgramEnding ending = host::runToEnding([&program] {
-    RealMachine real;
+  const host::ProgramEnding ending = host::runToEnding([&program, &options] {
+    RealMachine real(options);
     program(real.machine());
   });
   // The machine, and with it the terminal, is restored by now.

@@ -10,6 +10,7 @@
 #include "host/system_clock.h"
 #include "host/system_random.h"
 #include "platform/ansi_driver.h"
+#include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "terminal/controlling_terminal.h"
@@ -17,11 +18,15 @@
 
 namespace bravik::terminal {
 
+struct TerminalOptions {
+  platform::CodePage codePage = platform::CodePage::cp437();  // what the terminal shows and types
+};
+
 class RealMachine {
  public:
   // Takes over the terminal (throws std::runtime_error when there is none) and opens the
   // sound device; files are those of the current directory.
-  RealMachine();
+  explicit RealMachine(const TerminalOptions& options);
   ~RealMachine();
   RealMachine(const RealMachine&) = delete;
   RealMachine& operator=(const RealMachine&) = delete;
@@ -46,6 +51,6 @@ class RealMachine {
 // Runs the program on the real machine and returns the exit status: 0 when it returns,
 // ProgramExit's status when it ends that way (its report printed on stderr once the terminal
 // is restored), 130 after Ctrl-C, 1 when standard input or output is not a terminal.
-int runOnRealMachine(const std::function<void(platform::Machine&)>& program);
+int runOnRealMachine(const std::function<void(platform::Machine&)>& program, const TerminalOptions& options = {});
 
 }  // namespace bravik::terminal

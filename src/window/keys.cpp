@@ -2,7 +2,6 @@
 
 #include <SDL_keyboard.h>
 
-#include "platform/cp437.h"
 #include "platform/dos_keys.h"
 
 namespace bravik::window {
@@ -103,12 +102,12 @@ WindowKey windowKey(SDL_Keycode key, std::uint16_t modifiers) {
   return {};
 }
 
-std::vector<platform::KeyStroke> windowText(std::string_view utf8) {
+std::vector<platform::KeyStroke> windowText(std::string_view utf8, platform::CodePage codePage) {
   std::vector<platform::KeyStroke> keys;
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t c = nextCodePoint(utf8, i);
     if (c < 0x20 || c == 0x7F) continue;
-    if (const int byte = platform::typedCp437(c); byte >= 0) keys.push_back(plain(static_cast<std::uint8_t>(byte)));
+    if (const int byte = codePage.typed(c); byte >= 0) keys.push_back(plain(static_cast<std::uint8_t>(byte)));
   }
   return keys;
 }

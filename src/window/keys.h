@@ -1,7 +1,7 @@
 #pragma once
 // The window's keyboard: SDL key presses and text input turned into the codes of the PC
 // keyboard queue, the same codes the terminal's key decoder gives. Keys that type a character
-// (letters, digits, punctuation, Space) come through text input, in CP437; the others
+// (letters, digits, punctuation, Space) come through text input, in the chosen code page; the others
 // (cursor and function keys, Enter, Esc, Backspace, Tab, Ctrl and Alt combinations) through
 // the key press.
 #include <SDL_keycode.h>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "terminal/key_decoder.h"
 
 namespace bravik::window {
@@ -23,8 +24,8 @@ struct WindowKey {
 // The keystroke of one key press, or nothing for a key that types text (or has no PC code).
 WindowKey windowKey(SDL_Keycode key, std::uint16_t modifiers);
 
-// The CP437 codes of text typed into the window (UTF-8, as SDL delivers it); characters CP437
-// has no form for, and control characters, give nothing.
-std::vector<platform::KeyStroke> windowText(std::string_view utf8);
+// The codes of text typed into the window (UTF-8, as SDL delivers it) in the code page;
+// characters it has no form for, and control characters, give nothing.
+std::vector<platform::KeyStroke> windowText(std::string_view utf8, platform::CodePage codePage);
 
 }  // namespace bravik::window

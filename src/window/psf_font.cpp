@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 #include "platform/byte_reader.h"
 #include "platform/cp437.h"
@@ -109,23 +110,25 @@ bool isGzip(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-// CP437 glyphs that a font may carry under another code point (its look-alike), tried when the
-// proper one is missing.
-char32_t alternative(char32_t codePoint) {
+// The code points under which a font may carry a character's glyph, the most faithful to the
+// VGA's shape first: the character's own, then a look-alike's. The VGA drew EDh as a slashed
+// circle and EEh as the round epsilon of the set sign, which the console fonts keep under
+// those signs' names; their Greek letters are drawn otherwise.
+std::vector<char32_t> shapeNames(char32_t codePoint) {
   switch (codePoint) {
-    case 0x00A0: return 0x0020;  // no-break space
-    case 0x2219: return 0x00B7;  // bullet operator, middle dot
-    case 0x03B2: return 0x00DF;
-    case 0x00DF: return 0x03B2;  // sharp s, beta
-    case 0x00B5: return 0x03BC;  // micro sign, mu
-    case 0x03A9: return 0x2126;  // omega, ohm sign
-    case 0x03A3: return 0x2211;  // sigma, n-ary sum
-    case 0x03B5: return 0x2208;  // epsilon, element of
-    case 0x03C6: return 0x2205;  // phi, empty set
-    case 0x25AC: return 0x2582;  // black rectangle, lower block
-    case 0x25BA: return 0x25B6;  // black right-pointing pointer, triangle
-    case 0x25C4: return 0x25C0;  // black left-pointing pointer, triangle
-    default: return codePoint;
+    case 0x00A0: return {0x00A0, 0x0020};  // no-break space
+    case 0x2219: return {0x2219, 0x00B7};  // bullet operator, middle dot
+    case 0x03B2: return {0x03B2, 0x00DF};
+    case 0x00DF: return {0x00DF, 0x03B2};  // sharp s, beta
+    case 0x00B5: return {0x00B5, 0x03BC};  // micro sign, mu
+    case 0x03A9: return {0x03A9, 0x2126};  // omega, ohm sign
+    case 0x03A3: return {0x03A3, 0x2211};  // sigma, n-ary sum
+    case 0x03B5: return {0x2208, 0x03B5};  // epsilon: element of first
+    case 0x03C6: return {0x2205, 0x03C6};  // phi: empty set first
+    case 0x25AC: return {0x25AC, 0x2582};  // black rectangle, lower block
+    case 0x25BA: return {0x25BA, 0x25B6};  // black right-pointing pointer, triangle
+    case 0x25C4: return {0x25C4, 0x25C0};  // black left-pointing pointer, triangle
+    default: return {codePoint};
   }
 }
 
@@ -180,41 +183,69 @@ int CellFont::missing() const {
 }
 
 namespace {
+
 void copyGlyph(CellFont& cells, std::size_t character, const PsfFont& font, std::size_t glyph) {
   const auto height = static_cast<std::size_t>(font.height);
   std::copy_n(font.rows.begin() + static_cast<std::ptrdiff_t>(glyph * height), height,
               cells.rows.begin() + static_cast<std::ptrdiff_t>(character * height));
   cells.present[character] = true;
 }
+
+// One font's table: each glyph's code points and the glyph of each code point. A font without
+// a table is in CP437 order.
+struct FontTable {
+  explicit FontTable(const PsfFont& f) : font(f) {
+    if (f.unicode.empty()) {
+      for (std::size_t g = 0; g < 256 && g < f.glyphCount(); ++g) codes.push_back({platform::cp437ToUnicode[g]});
+    } else {
+      codes = f.unicode;
+    }
+    for (std::size_t g = 0; g < codes.size(); ++g)
+      for (const char32_t c : codes[g]) glyphOf.emplace(c, g);
+  }
+  const PsfFont& font;
+  std::vector<std::vector<char32_t>> codes;
+  std::map<char32_t, std::size_t> glyphOf;
+};
+
+// Where a glyph for a character was found, and how good a match it is: lower is better.
+struct Candidate {
+  bool shared = true;        // the glyph stands for another character of the code page too
+  std::size_t name = 0;      // index in shapeNames
+  std::size_t font = 0;      // index in the fonts
+  std::size_t glyph = 0;
+  auto rank() const { return std::tie(shared, name, font); }
+};
+
 }  // namespace
 
-int addMissingGlyphs(CellFont& cells, const PsfFont& font) {
-  if (font.height != cells.height) return 0;
-  std::map<char32_t, std::size_t> glyphOf;
-  for (std::size_t g = 0; g < font.unicode.size(); ++g)
-    for (const char32_t c : font.unicode[g]) glyphOf.emplace(c, g);
-  int added = 0;
-  for (std::size_t c = 0; c < 256; ++c) {
-    if (cells.present[c]) continue;
-    const char32_t u = platform::cp437ToUnicode[c];
-    auto found = glyphOf.find(u);
-    if (found == glyphOf.end()) found = glyphOf.find(alternative(u));
-    if (found == glyphOf.end()) continue;
-    copyGlyph(cells, c, font, found->second);
-    ++added;
-  }
-  return added;
-}
-
-CellFont cp437Font(const PsfFont& font) {
+CellFont cellFont(std::span<const PsfFont> fonts, platform::CodePage codePage) {
   CellFont cells;
-  cells.height = font.height;
-  cells.rows.assign(256 * static_cast<std::size_t>(font.height), 0);
-  if (!font.unicode.empty()) {
-    addMissingGlyphs(cells, font);
-    return cells;
+  if (fonts.empty()) return cells;
+  cells.height = fonts.front().height;
+  cells.rows.assign(256 * static_cast<std::size_t>(cells.height), 0);
+  std::vector<FontTable> tables;
+  for (const PsfFont& font : fonts)
+    if (font.height == cells.height) tables.emplace_back(font);
+  const auto& characters = codePage.glyphs();
+  const auto inCodePage = [&characters](char32_t c) { return std::find(characters.begin(), characters.end(), c) != characters.end(); };
+
+  for (std::size_t c = 0; c < 256; ++c) {
+    const char32_t character = characters[c];
+    const std::vector<char32_t> names = shapeNames(character);
+    std::optional<Candidate> best;
+    for (std::size_t f = 0; f < tables.size(); ++f) {
+      for (std::size_t n = 0; n < names.size(); ++n) {
+        const auto found = tables[f].glyphOf.find(names[n]);
+        if (found == tables[f].glyphOf.end()) continue;
+        const auto& codes = tables[f].codes[found->second];
+        const bool shared = std::any_of(codes.begin(), codes.end(), [&](char32_t other) { return other != character && inCodePage(other); });
+        const Candidate candidate{shared, n, f, found->second};
+        if (!best || candidate.rank() < best->rank()) best = candidate;
+      }
+    }
+    if (best) copyGlyph(cells, c, tables[best->font].font, best->glyph);
   }
-  for (std::size_t c = 0; c < 256 && c < font.glyphCount(); ++c) copyGlyph(cells, c, font, c);
   return cells;
 }
 
@@ -232,44 +263,43 @@ std::vector<std::filesystem::path> consoleFontFolders() {
 }
 
 namespace {
-// Coverage of CP437 checked file by file: Uni2-VGA16 lacks 26 glyphs (the card suits, the
-// half blocks ...), which FullGreek-VGA16 and CyrKoi-VGA16 hold in the same VGA shapes.
+// Checked file by file: Uni2-VGA16 lacks two dozen glyphs of CP437 (the card suits, the half
+// blocks ...) and draws 33 more with other characters' glyphs (the four triangles with arrows,
+// the double lines with single ones); FullGreek-VGA16 has those in the VGA's shapes, and
+// CyrKoi-VGA16 the rest.
 constexpr std::array<const char*, 7> textNames{"Uni2-VGA16.psf.gz",   "FullGreek-VGA16.psf.gz", "CyrKoi-VGA16.psf.gz",
                                                "Uni1-VGA16.psf.gz",   "Lat15-VGA16.psf.gz",     "default8x16.psfu.gz",
                                                "default8x16.psf.gz"};
 constexpr std::array<const char*, 6> graphicsNames{"Uni1-VGA8.psf.gz",   "Arabic-VGA8.psf.gz", "FullGreek-VGA8.psf.gz",
                                                    "Lat15-VGA8.psf.gz",  "default8x8.psfu.gz", "default8x8.psf.gz"};
 
-// The first font found, completed from the ones after it.
-std::optional<CellFont> assembleFont(const std::filesystem::path& folder, std::span<const char* const> names,
-                                     std::string& problems) {
-  std::optional<CellFont> cells;
+// Every font of the list that the folder holds, in the list's order.
+std::vector<PsfFont> loadFonts(const std::filesystem::path& folder, std::span<const char* const> names, std::string& problems) {
+  std::vector<PsfFont> fonts;
   for (const char* name : names) {
     const auto path = folder / name;
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) continue;
     try {
-      const PsfFont font = loadPsf(path);
-      if (!cells) cells = cp437Font(font);
-      else addMissingGlyphs(*cells, font);
+      fonts.push_back(loadPsf(path));
     } catch (const FontError& error) {
       problems += std::string("\n  ") + error.what();
     }
-    if (cells && cells->missing() == 0) break;
   }
-  return cells;
+  return fonts;
 }
 }  // namespace
 
 std::span<const char* const> textFontNames() { return textNames; }
 std::span<const char* const> graphicsFontNames() { return graphicsNames; }
 
-std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, std::string& why) {
+std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, platform::CodePage codePage,
+                                     std::string& why) {
   std::string problems;
   for (const auto& folder : folders) {
-    auto text = assembleFont(folder, textFontNames(), problems);
-    auto graphics = assembleFont(folder, graphicsFontNames(), problems);
-    if (text && graphics) return VgaFonts{std::move(*text), std::move(*graphics)};
+    const auto text = loadFonts(folder, textFontNames(), problems);
+    const auto graphics = loadFonts(folder, graphicsFontNames(), problems);
+    if (!text.empty() && !graphics.empty()) return VgaFonts{cellFont(text, codePage), cellFont(graphics, codePage)};
   }
   why = "no VGA console font found (looked for " + std::string(textNames[0]) + " and " + graphicsNames[0] + " in";
   for (const auto& folder : folders) why += " " + folder.string();
@@ -277,6 +307,8 @@ std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& f
   return std::nullopt;
 }
 
-std::optional<VgaFonts> findVgaFonts(std::string& why) { return findVgaFonts(consoleFontFolders(), why); }
+std::optional<VgaFonts> findVgaFonts(platform::CodePage codePage, std::string& why) {
+  return findVgaFonts(consoleFontFolders(), codePage, why);
+}
 
 }  // namespace bravik::window

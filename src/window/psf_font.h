@@ -1,6 +1,7 @@
 #pragma once
 // Console fonts in the PSF format of the Linux console (PSF1 and PSF2, plain or gzip'd), and
-// the CP437 character set the window draws, taken from such a font by its Unicode table.
+// the character set the window draws (CP437 or 865), taken from such fonts by their Unicode
+// tables.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/code_page.h"
 
 namespace bravik::window {
 
@@ -27,7 +30,8 @@ struct PsfFont {
   std::size_t glyphCount() const { return height == 0 ? 0 : rows.size() / static_cast<std::size_t>(height); }
 };
 
-// 256 glyphs in CP437 order, 8 pixels wide; bit 7 of a row byte is the leftmost pixel.
+// 256 glyphs in the order of the code page's bytes, 8 pixels wide; bit 7 of a row byte is the
+// leftmost pixel.
 struct CellFont {
   int height = 0;
   std::vector<std::uint8_t> rows;  // 256 * height
@@ -42,12 +46,15 @@ struct CellFont {
 PsfFont parsePsf(std::span<const std::uint8_t> bytes);
 // Inflates gzip data, at most `limit` bytes of output. Throws FontError.
 std::vector<std::uint8_t> gunzip(std::span<const std::uint8_t> bytes, std::size_t limit);
-// The CP437 set of a font: by its Unicode table where it has one, else by glyph position
-// (a font without a table is taken to be in CP437 order).
-CellFont cp437Font(const PsfFont& font);
-// Fills the glyphs `cells` still lacks from another font of the same height (by its Unicode
-// table only); returns how many it added.
-int addMissingGlyphs(CellFont& cells, const PsfFont& font);
+// The code page's characters drawn with glyphs of the fonts (those of another height than the
+// first are passed over), found by their Unicode tables; a font without a table is taken to be
+// in CP437 order. The console fonts give one glyph to several characters where they lack a
+// glyph of their own for one of them (Uni2-VGA16 draws the triangle pointer 10h with its arrow
+// 1Ah, and the double lines with the single ones), while the VGA drew every character with a
+// glyph of its own. So for every byte the glyph that a font gives to that character alone is
+// taken before one it shares with another character of the code page; then the character's
+// own code point before a look-alike's; then the font that comes first.
+CellFont cellFont(std::span<const PsfFont> fonts, platform::CodePage codePage);
 // Reads and parses one font file. Throws FontError.
 PsfFont loadPsf(const std::filesystem::path& path);
 
@@ -57,17 +64,18 @@ struct VgaFonts {
   CellFont graphics;
 };
 
-// Where the console fonts are looked for, and the file names for each size: the first one
-// found is the font, the ones after it lend the glyphs it lacks. Debian's console-setup fonts
-// (VGA shapes with Unicode tables; no one file holds all of CP437), then the kbd project's
-// own CP437 fonts.
+// Where the console fonts are looked for, and the file names for each size, the one to prefer
+// first (cellFont chooses among all that are found). Debian's console-setup fonts (VGA shapes
+// with Unicode tables; no one file holds all of CP437), then the kbd project's own CP437 fonts.
 std::vector<std::filesystem::path> consoleFontFolders();
 std::span<const char* const> textFontNames();
 std::span<const char* const> graphicsFontNames();
 
-// Both fonts from the first folder that holds them, or nothing with `why` set to a message
-// naming what was looked for. BRAVIK_FONT_DIR, when set, is the only folder tried.
-std::optional<VgaFonts> findVgaFonts(std::string& why);
-std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, std::string& why);
+// Both fonts for the code page from the first folder that holds them, or nothing with `why`
+// set to a message naming what was looked for. BRAVIK_FONT_DIR, when set, is the only folder
+// tried.
+std::optional<VgaFonts> findVgaFonts(platform::CodePage codePage, std::string& why);
+std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, platform::CodePage codePage,
+                                     std::string& why);
 
 }  // namespace bravik::window

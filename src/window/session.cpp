@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/quiet_stderr.h"
 #include "platform/exit.h"
 #include "terminal/renderer.h"
 #include "window/keys.h"
@@ -19,6 +20,7 @@ bool textCursorShown(const platform::VideoState& video) { return video.mode != p
 
 WindowSession::WindowSession(platform::VideoState& video, VgaFonts fonts, WindowOptions options)
     : video_(video), renderer_(std::move(fonts)), options_(options) {
+  const host::QuietStandardError quiet;  // the video back ends' complaints; WindowError says why
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted_ = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.integerScaling ? "nearest" : "linear");
@@ -78,7 +80,7 @@ void WindowSession::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: handleKey(event.key); break;
     case SDL_TEXTINPUT:
       if (!swallow)
-        for (const platform::KeyStroke& key : windowText(event.text.text)) queue_.push(key);
+        for (const platform::KeyStroke& key : windowText(event.text.text, options_.codePage)) queue_.push(key);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw platform::ProgramExit{windowClosedStatus, {}};

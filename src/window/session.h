@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "host/front_end_keyboard.h"
+#include "platform/code_page.h"
 #include "platform/video.h"
 #include "window/frame_renderer.h"
 #include "window/viewport.h"
@@ -27,6 +28,7 @@ class WindowError : public std::runtime_error {
 struct WindowOptions {
   bool integerScaling = false;
   bool fullScreen = false;
+  platform::CodePage codePage = platform::CodePage::cp437();  // of typed text; the fonts draw in it too
 };
 
 // The exit status after the window was closed or Ctrl+C pressed (128 + SIGINT, as in the

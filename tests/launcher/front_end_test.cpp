@@ -2,17 +2,23 @@
 // terminal. Runs that would take over a terminal run in a child process without one.
 #include "launcher/front_end.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "launcher/window_start.h"
+
+#if BRAVIK_HAVE_WINDOW
+#include <SDL.h>
+
 #include "window/window_fixture.h"
+#endif
 
 namespace bravik::launcher {
 namespace {
@@ -52,6 +58,55 @@ ChildResult inChild(const std::function<int()>& body) {
   return result;
 }
 
+// No display of any kind: the session names none, nor SDL's driver.
+void forgetTheDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+}
+
+struct OptionCase {
+  std::vector<const char*> arguments;
+  int status;
+  std::vector<std::string> said;  // parts of what is printed, on either stream
+};
+
+// The documented command line in this build, run without a terminal and without a display:
+// the game never starts, because it would need a terminal.
+TEST(FrontEnd, TheOptionsOfThisBuild) {
+  const std::string noWindow = windowBuilt() ? "no display" : "this build has no window";
+  const std::vector<OptionCase> cases{
+      {{"--help"}, 0, {"Usage: bravik", "--window", "--codepage"}},
+      {{"--version"}, 0, {"bravik 4.2"}},
+      {{"--bogus"}, 2, {"unknown option --bogus", "Try 'bravik --help'"}},
+      {{"extra"}, 2, {"unknown option extra"}},
+      {{"--codepage", "850"}, 2, {"--codepage takes 437 or 865, not '850'"}},
+      {{"--window"}, 1, {noWindow, "playing in the terminal instead", "must be a terminal"}},
+      {{"--terminal"}, 1, {"must be a terminal"}},
+      {{}, 1, {"bravik: standard input and output must be a terminal"}},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no options" : c.arguments.front());
+    const ChildResult r = inChild([&c] {
+      forgetTheDisplay();
+      dup2(2, 1);  // stdout too, into the pipe
+      const int status = run(c.arguments, [](platform::Machine&) { _exit(99); });
+      std::cout.flush();  // the child ends with _exit
+      return status;
+    });
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    for (const std::string& part : c.said) EXPECT_NE(r.errors.find(part), std::string::npos) << part << " in\n" << r.errors;
+  }
+}
+
+TEST(FrontEnd, WithoutTerminalAndDisplayTheWindowIsNeverOpened) {
+  // Nothing to play on: the message and status 1, and no window (no headless driver) tried.
+  const ChildResult r = inChild([] {
+    forgetTheDisplay();
+    return run({}, [](platform::Machine&) { _exit(99); });
+  });
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_EQ(r.errors, "bravik: standard input and output must be a terminal\n");
+}
+
 TEST(FrontEnd, HelpVersionAndMistakesNeverStartTheGame) {
   bool started = false;
   const auto game = [&started](platform::Machine&) { started = true; };
@@ -67,9 +122,11 @@ TEST(FrontEnd, HelpVersionAndMistakesNeverStartTheGame) {
   EXPECT_FALSE(started);
 }
 
+#if BRAVIK_HAVE_WINDOW
 TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
   const ChildResult r = inChild([] {
     ::setenv("BRAVIK_FONT_DIR", "/nonexistent/fonts", 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     return run({"--window"}, [](platform::Machine&) { _exit(99); });
   });
   EXPECT_EQ(r.status, 1) << r.errors;  // and the terminal then finds no terminal
@@ -80,7 +137,7 @@ TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
 
 TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   std::string why;
-  if (!window::findVgaFonts(why)) GTEST_SKIP() << "console fonts not installed: " << why;
+  if (!window::findVgaFonts(platform::CodePage::cp437(), why)) GTEST_SKIP() << "console fonts not installed: " << why;
   const auto shot = std::filesystem::temp_directory_path() / ("bravik-front-" + std::to_string(::getpid()) + ".png");
   const ChildResult r = inChild([&shot] {
     window::testing::useOffscreenVideo();
@@ -97,6 +154,13 @@ TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   EXPECT_TRUE(std::filesystem::exists(shot)) << "the screen at the key wait";
   std::filesystem::remove(shot);
 }
+#else
+TEST(FrontEnd, WithoutTheWindowScreenshotsAreRefused) {
+  const ChildResult r = inChild([] { return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); }); });
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_NE(r.errors.find("this build has no window"), std::string::npos) << r.errors;
+}
+#endif
 
 }  // namespace
 }  // namespace bravik::launcher

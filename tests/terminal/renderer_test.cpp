@@ -167,13 +167,14 @@ class Emulator {
 };
 
 // Checks every cell of a text screen against the model in 24-bit colour.
-void expectShows(const Emulator& term, const platform::VideoState& video, bool blinkVisible) {
+void expectShows(const Emulator& term, const platform::VideoState& video, bool blinkVisible,
+                 platform::CodePage codePage = platform::CodePage::cp437()) {
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const std::uint8_t attr = video.attribute(c, r);
       const int bg = (attr >> 4) & 7;
       const int fg = ((attr & 0x80) && !blinkVisible) ? bg : attr & 15;
-      char32_t glyph = platform::cp437ToUnicode[video.character(c, r)];
+      char32_t glyph = codePage.glyph(video.character(c, r));
       if (glyph == 0xA0 || fg == bg) glyph = U' ';
       const Emulator::Cell& cell = term.at(c, r);
       ASSERT_EQ(cell.glyph, glyph) << "column " << c << " row " << r;
@@ -209,6 +210,18 @@ TEST(TerminalRenderer, FirstFrameDrawsEverythingThenNothingUntilAChange) {
   EXPECT_FALSE(term.cursorVisible());
   EXPECT_FALSE(term.inFrame());
   EXPECT_EQ(frame(renderer, video), "");
+}
+
+TEST(TerminalRenderer, TheNordicCodePageDrawsItsOwnLetters) {
+  platform::VideoState video;
+  for (int i = 0; i < 256; ++i) video.putCell(1 + i % 80, 1 + i / 80, static_cast<std::uint8_t>(i), 0x07);
+  video.setCursorShape(platform::cursorHidden);
+  TerminalRenderer renderer(ColourDepth::trueColour, platform::CodePage::cp865());
+  Emulator term;
+  term.feed(frame(renderer, video));
+  expectShows(term, video, true, platform::CodePage::cp865());
+  EXPECT_EQ(term.at(1 + 0x9B % 80, 1 + 0x9B / 80).glyph, U'\u00F8');  // ø, where 437 has ¢
+  EXPECT_EQ(term.at(1 + 0xED % 80, 1 + 0xED / 80).glyph, U'\u03C6');  // φ, as in 437
 }
 
 TEST(TerminalRenderer, ChangesGiveTheExpectedMinimalBytes) {

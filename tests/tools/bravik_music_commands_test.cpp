@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sound_device.h"
 #include "music/module_builder.h"
 #include "music/render.h"
 #include "music/render_vgm.h"
@@ -178,8 +179,18 @@ TEST_F(BravikMusicTest, VgmCommandsOfOtherChipsAreSkippedWithOneWarning) {
   EXPECT_EQ(err, "bravik-music render: warning: 3 commands for other chips skipped\n");
 }
 
-TEST_F(BravikMusicTest, PlayGoesThroughTheSoundCard) {
-  EXPECT_EQ(run("play song.amd --seconds 0.2"), 0) << err;
+// Through SDL's dummy driver where this build has sound; without a sound device the tool says
+// so and fails.
+TEST_F(BravikMusicTest, PlayGoesThroughTheSoundCardOrSaysThereIsNone) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const bool sound = host::openSoundDevice()->audible();
+  const int status = run("play song.amd --seconds 0.2");
+  if (!sound) {
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "bravik-music play: no sound device could be opened\n");
+    return;
+  }
+  EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(err, "");
 }
 

@@ -178,19 +178,21 @@ TEST(FrameRenderer, DrawingOnlyTheChangesGivesTheSameFrameAsDrawingEverything) {
   }
 }
 
-TEST(FrameRenderer, GlyphsComeFromTheConsoleFontFile) {
+TEST(FrameRenderer, GlyphsComeFromTheConsoleFontFiles) {
   BRAVIK_REQUIRE_SYSTEM_FONTS(fonts);
-  // The font file's own glyph for U+2563 (CP437 B9h) and for 'g', looked up by its table.
+  // The font files' own glyphs, looked up by their tables: 'g' from the first text font, the
+  // double-line B9h from FullGreek-VGA16 (the first draws double lines with its single ones).
   const auto folder = std::filesystem::path("/usr/share/consolefonts");
-  const auto file = folder / textFontNames()[0];
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " not installed";
-  const PsfFont psf = loadPsf(file);
   FrameRenderer r(*fonts);
   platform::VideoState v = quietScreen();
   v.putCell(1, 1, 'g', 0x0F);
   v.putCell(2, 1, 0xB9, 0x0F);
   r.render(v, true, true);
-  for (const auto& [column, codePoint] : {std::pair{1, char32_t{U'g'}}, std::pair{2, char32_t{0x2563}}}) {
+  for (const auto& [column, codePoint, name] : {std::tuple{1, char32_t{U'g'}, textFontNames()[0]},
+                                                std::tuple{2, char32_t{0x2563}, "FullGreek-VGA16.psf.gz"}}) {
+    const auto file = folder / name;
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " not installed";
+    const PsfFont psf = loadPsf(file);
     std::size_t glyph = psf.glyphCount();
     for (std::size_t g = 0; g < psf.unicode.size() && glyph == psf.glyphCount(); ++g)
       for (const char32_t c : psf.unicode[g])

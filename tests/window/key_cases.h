@@ -59,7 +59,8 @@ inline const std::vector<KeyCase>& sharedKeyCases() {
   return table;
 }
 
-// Typed text: UTF-8 as both the terminal and SDL's text input deliver it.
+// Typed text: UTF-8 as both the terminal and SDL's text input deliver it, and the codes in
+// code page 437.
 struct TextCase {
   std::string utf8;
   std::vector<int> codes;
@@ -73,6 +74,17 @@ inline const std::vector<TextCase>& sharedTextCases() {
       {"\xc3\xb8", {0xED}},                                 // ø: the slashed circle
       {"\xe2\x82\xac", {}},                                 // the euro sign: CP437 has none
       {" !~", {' ', '!', '~'}},
+  };
+  return table;
+}
+
+// The same in the Nordic code page 865.
+inline const std::vector<TextCase>& nordicTextCases() {
+  static const std::vector<TextCase> table{
+      {"S\xc3\xb8ren", {'S', 0x9B, 'r', 'e', 'n'}},     // ø
+      {"\xc3\x98\xc3\x85\xc3\x86", {0x9D, 0x8F, 0x92}},  // Ø Å Æ
+      {"\xc2\xa4\xc2\xbd", {0xAF, 171}},                // ¤, and the menu key as in 437
+      {"\xc2\xa2\xc2\xbb", {}},                          // ¢ and », which 865 has not
   };
   return table;
 }

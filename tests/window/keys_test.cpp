@@ -11,6 +11,7 @@ namespace bravik::window {
 namespace {
 
 using testing::sharedKeyCases;
+using testing::nordicTextCases;
 using testing::sharedTextCases;
 
 std::vector<int> codes(const std::vector<platform::KeyStroke>& keys) {
@@ -22,8 +23,8 @@ std::vector<int> codes(const std::vector<platform::KeyStroke>& keys) {
   return out;
 }
 
-std::vector<int> terminalCodes(const std::string& bytes) {
-  terminal::KeyDecoder decoder;
+std::vector<int> terminalCodes(const std::string& bytes, platform::CodePage codePage = platform::CodePage::cp437()) {
+  terminal::KeyDecoder decoder(codePage);
   terminal::DecodedInput out;
   decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 1000, out);
   decoder.expire(1000 + terminal::KeyDecoder::escapeTimeoutMs, out);
@@ -42,10 +43,16 @@ TEST(Keys, TheTerminalAndTheWindowGiveTheSameCodes) {
   }
 }
 
-TEST(Keys, TypedTextBecomesTheSameCp437CodesInBoth) {
+TEST(Keys, TypedTextBecomesTheSameCodesInBothInEitherCodePage) {
+  const auto cp437 = platform::CodePage::cp437();
+  const auto cp865 = platform::CodePage::cp865();
   for (const auto& c : sharedTextCases()) {
-    EXPECT_EQ(terminalCodes(c.utf8), c.codes) << c.utf8 << " in the terminal";
-    EXPECT_EQ(codes(windowText(c.utf8)), c.codes) << c.utf8 << " in the window";
+    EXPECT_EQ(terminalCodes(c.utf8, cp437), c.codes) << c.utf8 << " in the terminal";
+    EXPECT_EQ(codes(windowText(c.utf8, cp437)), c.codes) << c.utf8 << " in the window";
+  }
+  for (const auto& c : nordicTextCases()) {
+    EXPECT_EQ(terminalCodes(c.utf8, cp865), c.codes) << c.utf8 << " in the terminal, 865";
+    EXPECT_EQ(codes(windowText(c.utf8, cp865)), c.codes) << c.utf8 << " in the window, 865";
   }
 }
 

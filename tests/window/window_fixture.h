@@ -29,7 +29,7 @@ inline CellFont testFont(int height) {
 inline VgaFonts testFonts() { return VgaFonts{testFont(16), testFont(8)}; }
 
 // The system's console fonts, or nothing (the test then skips with the reason).
-inline std::optional<VgaFonts> systemFonts(std::string& why) { return findVgaFonts(why); }
+inline std::optional<VgaFonts> systemFonts(std::string& why) { return findVgaFonts(platform::CodePage::cp437(), why); }
 
 #define BRAVIK_REQUIRE_SYSTEM_FONTS(fonts)                                              \
   std::string whyNoFonts;                                                              \

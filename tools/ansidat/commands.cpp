@@ -166,18 +166,18 @@ int extract(const Arguments& args) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int dump(const Arguments& args) {
+int dump(const Arguments& args, platform::CodePage codePage) {
   const auto video = render(args);
   if (!video) return 1;
   if (args.size() > 2 && args[2] == "--text") {
-    std::fputs(screenAsText(*video, true).c_str(), stdout);
+    std::fputs(screenAsText(*video, true, codePage).c_str(), stdout);
   } else {
     std::fwrite(video->text.data(), 1, video->text.size(), stdout);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int show(const Arguments& args) {
+int show(const Arguments& args, platform::CodePage codePage) {
   if (args.size() != 2) {
     error("usage: ansidat show FILE NAME");
     return 2;
@@ -192,7 +192,7 @@ int show(const Arguments& args) {
     machine.video.setCursorShape(platform::cursorHidden);
     for (std::uint8_t byte : *data) screen::sendChar(channel, byte);
     (void)machine.keyboard.readKey();
-  });
+  }, terminal::TerminalOptions{codePage});
 }
 
 }  // namespace bravik::tools::ansidat

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
+
 namespace bravik::tools::ansidat {
 
 using Arguments = std::vector<std::string>;
@@ -11,7 +13,8 @@ using Arguments = std::vector<std::string>;
 int pack(const Arguments& args);     // OUT.dat NAME=FILE ...
 int list(const Arguments& args);     // FILE
 int extract(const Arguments& args);  // FILE NAME
-int show(const Arguments& args);     // FILE NAME
-int dump(const Arguments& args);     // FILE NAME [--text]
+// The screen drawn in the code page.
+int show(const Arguments& args, platform::CodePage codePage);  // FILE NAME
+int dump(const Arguments& args, platform::CodePage codePage);  // FILE NAME [--text]
 
 }  // namespace bravik::tools::ansidat

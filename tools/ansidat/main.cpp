@@ -1,5 +1,6 @@
 // ansidat: builds and inspects the screen archive Ansi.dat.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "commands.h"
@@ -12,23 +13,31 @@ constexpr const char* usage =
     "       ansidat extract FILE NAME                the first record of that name to stdout\n"
     "       ansidat show FILE NAME                   draw it at 80x25 and wait for a key\n"
     "       ansidat dump FILE NAME [--text]          the 4000 bytes of video memory it leaves\n"
-    "                                                (--text: the screen as UTF-8 with colours)\n";
+    "                                                (--text: the screen as UTF-8 with colours)\n"
+    "show and dump --text draw in the code page of --codepage 437|865, else the locale's\n"
+    "(865 where it is Danish or Norwegian, else 437).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace bravik::tools::ansidat;
-  if (argc < 2) {
+  Arguments all(argv + 1, argv + argc);
+  auto codePage = bravik::platform::localeCodePage([](const char* name) { return std::getenv(name); });
+  if (const auto error = bravik::platform::takeCodePageOption(all, codePage)) {
+    std::fprintf(stderr, "ansidat: %s\n", error->c_str());
+    return 2;
+  }
+  if (all.empty()) {
     std::fputs(usage, stderr);
     return 2;
   }
-  const std::string command = argv[1];
-  const Arguments args(argv + 2, argv + argc);
+  const std::string command = all.front();
+  const Arguments args(all.begin() + 1, all.end());
   if (command == "pack") return pack(args);
   if (command == "list") return list(args);
   if (command == "extract") return extract(args);
-  if (command == "show") return show(args);
-  if (command == "dump") return dump(args);
+  if (command == "show") return show(args, codePage);
+  if (command == "dump") return dump(args, codePage);
   std::fputs(usage, stderr);
   return 2;
 }

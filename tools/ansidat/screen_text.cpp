@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/cp437.h"
 #include "platform/utf8.h"
 
 namespace bravik::tools::ansidat {
@@ -23,7 +22,7 @@ std::string sgr(std::uint8_t attr) {
 
 }  // namespace
 
-std::string screenAsText(const platform::VideoState& video, bool colours) {
+std::string screenAsText(const platform::VideoState& video, bool colours, platform::CodePage codePage) {
   std::string out;
   for (int row = 1; row <= platform::textRows; ++row) {
     int last = -1;
@@ -33,7 +32,7 @@ std::string screenAsText(const platform::VideoState& video, bool colours) {
         out += sgr(attr);
         last = attr;
       }
-      char32_t glyph = platform::cp437ToUnicode[video.character(column, row)];
+      char32_t glyph = codePage.glyph(video.character(column, row));
       if (glyph == 0x00a0) glyph = U' ';
       platform::appendUtf8(out, glyph);
     }

@@ -3,10 +3,11 @@
 // front end, or as plain glyphs.
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/video.h"
 
 namespace bravik::tools::ansidat {
 
-std::string screenAsText(const platform::VideoState& video, bool colours);
+std::string screenAsText(const platform::VideoState& video, bool colours, platform::CodePage codePage);
 
 }  // namespace bravik::tools::ansidat

@@ -4,9 +4,11 @@
 //   bravik-cfg set [FILE] field=value ...     change fields (the file is created when missing)
 //   bravik-cfg defaults [FILE]                write the built-in defaults
 //
-// FILE is bravik.cfg in the current folder unless given.
+// FILE is bravik.cfg in the current folder unless given. Text is in the code page of
+// --codepage 437|865, else the locale's (865 for Danish and Norwegian), as the game's.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,10 +18,12 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "state/settings.h"
 #include "state/settings_text.h"
 
 namespace fs = std::filesystem;
+using bravik::platform::CodePage;
 using bravik::state::Settings;
 
 namespace {
@@ -28,7 +32,8 @@ constexpr const char* usage =
     "usage: bravik-cfg show [FILE]\n"
     "       bravik-cfg set [FILE] field=value ...\n"
     "       bravik-cfg defaults [FILE]\n"
-    "FILE is bravik.cfg unless given. Fields:\n"
+    "FILE is bravik.cfg unless given. --codepage 437|865 names the code page of the text\n"
+    "(865 where the locale is Danish or Norwegian, else 437). Fields:\n"
     "  creditName   the name on the credits screen, at most 20 characters\n"
     "  songFile     the in-game song (an .amd module) for four players, at most 255 characters\n"
     "  musicOn      1 (or on): music; 0 (or off): none\n"
@@ -96,13 +101,13 @@ void warnIfReadOnly(const fs::path& file) {
               << " is read-only; the game cannot open it and plays with the defaults\n";
 }
 
-int show(const fs::path& file) {
+int show(const fs::path& file, CodePage codePage) {
   const auto loaded = load(file);
   if (!loaded) return 1;
   if (!loaded->exists) {
     std::cerr << "bravik-cfg: " << file.string()
               << " does not exist; the game then uses these defaults:\n";
-    std::cout << bravik::state::describeSettings(bravik::state::defaultSettings());
+    std::cout << bravik::state::describeSettings(bravik::state::defaultSettings(), codePage);
     return 1;
   }
   const auto settings = bravik::state::decodeSettings(loaded->bytes);
@@ -112,7 +117,7 @@ int show(const fs::path& file) {
                  " error 100 (bravik-cfg defaults writes a good one)\n";
     return 1;
   }
-  std::cout << bravik::state::describeSettings(*settings);
+  std::cout << bravik::state::describeSettings(*settings, codePage);
   if (settings->creditName.size() == bravik::state::creditNameCapacity && loaded->bytes[0] > 20)
     std::cerr << "note: the creditName length byte is " << int(loaded->bytes[0])
               << "; its 20 stored characters are used\n";
@@ -120,7 +125,7 @@ int show(const fs::path& file) {
   return 0;
 }
 
-int set(const fs::path& file, const std::vector<std::string>& assignments) {
+int set(const fs::path& file, const std::vector<std::string>& assignments, CodePage codePage) {
   if (assignments.empty()) {
     std::cerr << usage;
     return 2;
@@ -139,24 +144,24 @@ int set(const fs::path& file, const std::vector<std::string>& assignments) {
     settings = *decoded;
   }
   for (const std::string& a : assignments) {
-    if (const auto error = bravik::state::assignSettingsField(settings, a)) {
+    if (const auto error = bravik::state::assignSettingsField(settings, a, codePage)) {
       std::cerr << "bravik-cfg: " << *error << "; nothing changed\n";
       return 1;
     }
   }
   if (!store(file, withTail(settings, loaded->bytes))) return 1;
-  std::cout << bravik::state::describeSettings(settings);
+  std::cout << bravik::state::describeSettings(settings, codePage);
   warnIfReadOnly(file);
   return 0;
 }
 
-int defaults(const fs::path& file) {
+int defaults(const fs::path& file, CodePage codePage) {
   const auto loaded = load(file);
   if (!loaded) return 1;
   const Settings settings = bravik::state::defaultSettings();
   if (!store(file, withTail(settings, loaded->exists ? loaded->bytes : std::vector<std::uint8_t>{})))
     return 1;
-  std::cout << bravik::state::describeSettings(settings);
+  std::cout << bravik::state::describeSettings(settings, codePage);
   return 0;
 }
 
@@ -164,6 +169,11 @@ int defaults(const fs::path& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  CodePage codePage = bravik::platform::localeCodePage([](const char* name) { return std::getenv(name); });
+  if (const auto error = bravik::platform::takeCodePageOption(args, codePage)) {
+    std::cerr << "bravik-cfg: " << *error << "\n";
+    return 2;
+  }
   if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
     std::cout << usage;
     return args.empty() ? 2 : 0;
@@ -175,9 +185,9 @@ int main(int argc, char** argv) {
     file = args[0];
     args.erase(args.begin());
   }
-  if (command == "show" && args.empty()) return show(file);
-  if (command == "defaults" && args.empty()) return defaults(file);
-  if (command == "set") return set(file, args);
+  if (command == "show" && args.empty()) return show(file, codePage);
+  if (command == "defaults" && args.empty()) return defaults(file, codePage);
+  if (command == "set") return set(file, args, codePage);
   std::cerr << usage;
   return 2;
 }

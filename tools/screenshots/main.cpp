@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   }
   try {
     std::string why;
-    const auto fonts = window::findVgaFonts(why);
+    const auto fonts = window::findVgaFonts(platform::CodePage::cp437(), why);
     if (!fonts) throw std::runtime_error(why);
     const auto archive = readFile(std::filesystem::path(argv[1]) / "Ansi.dat");
     const std::filesystem::path out = argv[2];

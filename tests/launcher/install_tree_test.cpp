@@ -1,0 +1,153 @@
+// This build installed into a temporary prefix, as make install does, and the installed game
+// started as a new user starts it: from a folder without its files, the game folder is the
+// user's own in the XDG data folder, filled from the installation on first start.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace bravik::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A settings record of the defaults with the music off: the runs here need no song.
+std::string quietSettings() {
+  std::string record(281, '\0');
+  record.replace(0, 4, "\x03KVT");
+  record.replace(21, 12, "\x0bnosober.amd");
+  record[277] = 0;   // musicOn
+  record[278] = 15;  // beerLimit
+  record[279] = 15;  // sipsPerBeer
+  record[280] = static_cast<char>(171);
+  return record;
+}
+
+// How a run starts: its options, its environment, how far it goes.
+struct Start {
+  std::vector<std::string> options;
+  std::string xdgDataHome;     // empty: not set
+  std::string home = "home";   // in the test's folder
+  bool reachesGallery = true;  // false: the game ends before it
+};
+
+class InstallTree : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root() = fs::path(::testing::TempDir()) / ("bravik_install_" + std::to_string(getpid()));
+    fs::remove_all(root());
+    const std::string command = std::string("'") + BRAVIK_CMAKE_COMMAND + "' --install '" + BRAVIK_BUILD_DIR + "' --prefix '" +
+                                (root() / "prefix").string() + "' >'" + (root() / "install.log").string() + "' 2>&1";
+    fs::create_directories(root());
+    installed() = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() { fs::remove_all(root()); }
+  void SetUp() override { ASSERT_TRUE(installed()) << text(root() / "install.log"); }
+
+  static fs::path& root() {
+    static fs::path r;
+    return r;
+  }
+  static bool& installed() {
+    static bool i = false;
+    return i;
+  }
+  static fs::path prefix() { return root() / "prefix"; }
+
+  // Runs a bravik in `where` on a terminal with HOME (and XDG_DATA_HOME when given) inside the
+  // test's folder, ends the registration at once with an empty first name, and gives the exit
+  // status.
+  static int play(const fs::path& program, const fs::path& where, const Start& start = Start()) {
+    fs::create_directories(where);
+    test_support::PtySession session(
+        [&] {
+          if (chdir(where.c_str()) != 0) return 98;
+          ::setenv("HOME", (root() / start.home).c_str(), 1);
+          if (start.xdgDataHome.empty()) ::unsetenv("XDG_DATA_HOME");
+          else ::setenv("XDG_DATA_HOME", start.xdgDataHome.c_str(), 1);
+          ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+          std::vector<const char*> argv{program.c_str()};
+          for (const std::string& o : start.options) argv.push_back(o.c_str());
+          argv.push_back(nullptr);
+          ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
+          return 97;
+        },
+        80, 25);
+    if (start.reachesGallery && session.waitFor("\x1b[?1049h")) {  // the game has the terminal
+      session.send(" ");                                         // past the logo
+      if (session.waitFor("Press arrowkeys")) session.send("\r\r");  // an empty first name ends the game
+    }
+    const int status = session.finish();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(InstallTree, HoldsTheProgramsTheDataAndADesktopEntry) {
+  for (const char* program : {"bravik", "bravik-cfg", "ansidat", "bravik-music"})
+    EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / program)) << program;
+  for (const char* file : {"Ansi.dat", "dizzy2.amd", "nosober.amd", "tuvlo.amd"})
+    EXPECT_EQ(text(prefix() / "share" / "bravik" / file), text(fs::path(BRAVIK_BUILD_DIR) / "data" / file)) << file;
+  const std::string entry = text(prefix() / "share" / "applications" / "bravik.desktop");
+  EXPECT_NE(entry.find("\nExec=\"" + (prefix() / "bin" / "bravik").string() + "\" --window\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
+}
+
+TEST_F(InstallTree, StartedElsewhereItPlaysInTheUsersGameFolderFilledOnce) {
+  const fs::path games = root() / "home" / ".local" / "share" / "bravik";
+  fs::create_directories(games);
+  std::ofstream(games / "bravik.cfg", std::ios::binary) << quietSettings();
+  std::ofstream(games / "tuvlo.amd", std::ios::binary) << "the player's own closing song";
+  std::ofstream(games / "HighScore.Lst", std::ios::binary) << std::string(120, '\0');
+  EXPECT_EQ(play(prefix() / "bin" / "bravik", root() / "empty"), 0);
+  EXPECT_TRUE(fs::is_empty(root() / "empty")) << "nothing written where it was started";
+  EXPECT_EQ(text(games / "Ansi.dat"), text(prefix() / "share" / "bravik" / "Ansi.dat"));
+  EXPECT_EQ(text(games / "dizzy2.amd"), text(prefix() / "share" / "bravik" / "dizzy2.amd"));
+  EXPECT_EQ(text(games / "tuvlo.amd"), "the player's own closing song");
+  EXPECT_EQ(text(games / "bravik.cfg"), quietSettings());
+  EXPECT_EQ(text(games / "HighScore.Lst"), std::string(120, '\0'));
+}
+
+TEST_F(InstallTree, XdgDataHomeAndTheFolderOptionNameOtherFolders) {
+  const fs::path xdg = root() / "xdg";
+  Start withXdg;
+  withXdg.xdgDataHome = xdg.string();
+  EXPECT_EQ(play(prefix() / "bin" / "bravik", root() / "empty-xdg", withXdg), 0);
+  EXPECT_TRUE(fs::is_regular_file(xdg / "bravik" / "Ansi.dat"));
+  const fs::path own = root() / "party";
+  Start withFolder;
+  withFolder.options = {"--folder", own.string()};
+  EXPECT_EQ(play(prefix() / "bin" / "bravik", root() / "empty-own", withFolder), 0);
+  EXPECT_TRUE(fs::is_regular_file(own / "nosober.amd"));
+}
+
+TEST_F(InstallTree, TheBuildTreesGameStillPlaysWhereItStands) {
+  // No installation beside it: the current folder, and without Ansi.dat run-time error 2.
+  Start fromBuild;
+  fromBuild.home = "home-build";
+  fromBuild.reachesGallery = false;
+  EXPECT_EQ(play(fs::path(BRAVIK_BUILD_DIR) / "bravik", root() / "empty-build", fromBuild), 2);
+  EXPECT_FALSE(fs::exists(root() / "home-build")) << "no game folder made";
+  // An installed bravik in a folder with the game's files plays there, filling nothing.
+  const fs::path own = root() / "with-files";
+  fs::create_directories(own);
+  fs::copy_file(prefix() / "share" / "bravik" / "Ansi.dat", own / "Ansi.dat");
+  std::ofstream(own / "bravik.cfg", std::ios::binary) << quietSettings();
+  EXPECT_EQ(play(prefix() / "bin" / "bravik", own), 0);
+  EXPECT_FALSE(fs::exists(own / "dizzy2.amd")) << "a folder with the game's files is left as it is";
+}
+
+}  // namespace
+}  // namespace bravik::launcher

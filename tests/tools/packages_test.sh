@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# tools/packages.sh with a stubbed package query, installer, sudo and user id: nothing is
+# ever installed. Usage: packages_test.sh PATH/TO/packages.sh
+set -uo pipefail
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stubs=$work/stubs
+mkdir -p "$stubs"
+
+# dpkg-query -W -f=... NAME: installed when NAME is in $STUB_INSTALLED.
+cat >"$stubs/dpkg-query" <<'STUB'
+#!/usr/bin/env bash
+name=${!#}
+case " $STUB_INSTALLED " in *" $name "*) printf 'install ok installed' ;; *) exit 1 ;; esac
+STUB
+# The installer records what it was asked to do.
+cat >"$stubs/apt-get" <<'STUB'
+#!/usr/bin/env bash
+echo "apt-get $*" >>"$STUB_LOG"
+STUB
+# sudo -n works when $STUB_SUDO is "works", else it would ask for a password.
+cat >"$stubs/sudo" <<'STUB'
+#!/usr/bin/env bash
+[ "$STUB_SUDO" = works ] || exit 1
+[ "$1" = -n ] && shift
+[ "$1" = true ] && exit 0
+echo "sudo" >>"$STUB_LOG"
+exec "$@"
+STUB
+cat >"$stubs/id" <<'STUB'
+#!/usr/bin/env bash
+echo "$STUB_UID"
+STUB
+chmod +x "$stubs"/*
+
+failures=0
+fail() {
+  echo "FAIL: $1" >&2
+  failures=$((failures + 1))
+}
+
+# run INSTALLED UID SUDO GROUP...: the status in $status, the output in $out/$err, the
+# installer's log in $log.
+run() {
+  local installed=$1 uid=$2 sudo=$3
+  shift 3
+  : >"$work/log"
+  STUB_INSTALLED=$installed STUB_UID=$uid STUB_SUDO=$sudo STUB_LOG=$work/log \
+    PATH="$stubs:/usr/bin:/bin" bash "$script" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  log=$(cat "$work/log")
+}
+
+everything="cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev"
+
+# Nothing missing: silent, nothing run.
+run "$everything" 1000 no build tests
+[ "$status" -eq 0 ] || fail "all present: status $status"
+[ -z "$out$err$log" ] || fail "all present: expected silence, got '$out$err' and '$log'"
+
+# Missing, as root: apt-get directly, only for what is missing.
+run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux" 0 no build
+[ "$status" -eq 0 ] || fail "root: status $status ($err)"
+[[ $log == *"apt-get install -y -qq --no-install-recommends libsdl2-dev"* ]] || fail "root: installer log '$log'"
+[[ $log != *sudo* ]] || fail "root: used sudo"
+
+# Missing, a user whose sudo needs no password: through sudo.
+run "cmake make g++" 1000 works build
+[ "$status" -eq 0 ] || fail "sudo: status $status ($err)"
+[[ $log == sudo* && $log == *"install -y -qq --no-install-recommends libsdl2-dev libpng-dev zlib1g-dev console-setup-linux"* ]] ||
+  fail "sudo: installer log '$log'"
+
+# Missing, neither root nor sudo: the exact line to run, status 1, nothing installed.
+run "$everything" 1000 no build tests fuzz
+[ "$status" -eq 1 ] || fail "no way to install: status $status"
+[[ $err == *"    sudo apt-get install clang libclang-rt-14-dev"$'\n'* ]] || fail "no way to install: message '$err'"
+[ -z "$log" ] || fail "no way to install: ran '$log'"
+
+# Groups may repeat a package; it is asked for once. An unknown group is a usage error.
+run "" 0 no build build
+[ "$(grep -o ' cmake' <<<"$log" | wc -l)" -eq 1 ] || fail "duplicates: '$log'"
+run "" 0 no bogus
+[ "$status" -eq 2 ] && [[ $err == *"unknown group 'bogus'"* ]] || fail "unknown group: $status '$err'"
+[ -z "$log" ] || fail "unknown group: ran '$log'"
+
+# The browser build's group exists (its packages come with it).
+run "" 1000 no web
+[ "$status" -eq 0 ] || fail "web group: status $status ($err)"
+
+[ "$failures" -eq 0 ] && echo "packages.sh: all cases pass"
+exit "$failures"
