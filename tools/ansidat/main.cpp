@@ -3,32 +3,44 @@
 #include <string>
 
 #include "commands.h"
+#include "support/output.h"
+#include "support/text.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: ansidat pack OUT.dat NAME=FILE.ans ...   build an archive, records in this order\n"
+    "usage: ansidat pack [--long-names] OUT.dat NAME=FILE.ans ...\n"
+    "                                                build an archive, records in this order\n"
     "       ansidat list FILE                        name, length and offset of every record\n"
     "       ansidat extract FILE NAME                the first record of that name to stdout\n"
     "       ansidat show FILE NAME                   draw it at 80x25 and wait for a key\n"
     "       ansidat dump FILE NAME [--text]          the 4000 bytes of video memory it leaves\n"
-    "                                                (--text: the screen as UTF-8 with colours)\n";
+    "                                                (--text: the screen as UTF-8 with colours)\n"
+    "Record names are at most 8 characters, as the game compares them (--long-names: longer ones\n"
+    "with a warning).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   using namespace bravik::tools::ansidat;
   if (argc < 2) {
     std::fputs(usage, stderr);
     return 2;
   }
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   const Arguments args(argv + 2, argv + argc);
   if (command == "pack") return pack(args);
   if (command == "list") return list(args);
   if (command == "extract") return extract(args);
   if (command == "show") return show(args);
   if (command == "dump") return dump(args);
-  std::fputs(usage, stderr);
+  std::fprintf(stderr, "ansidat: unknown command '%s' (ansidat --help lists them)\n",
+               bravik::tools::shownName(command).c_str());
   return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bravik::tools::finishStandardOutput("ansidat", run(argc, argv)); }
