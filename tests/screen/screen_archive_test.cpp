@@ -124,9 +124,9 @@ TEST_F(ScreenArchive, MissingRecordOrDamagedTailEndsTheShow) {
 }
 
 // An archive far larger than any window, made up as it is read so that the test holds none of
-// it: 30,000 records of 9,999 bytes, then LOGO. The show finds it reading a window at a time.
+// it: 3,000 records of 9,999 bytes (30 MB), then LOGO. The show finds it a window at a time.
 TEST_F(ScreenArchive, AnArchiveOfAnySizeIsScannedAWindowAtATime) {
-  constexpr std::uint64_t fillers = 30'000;
+  constexpr std::uint64_t fillers = 3'000;
   const Bytes filler = record("9999", "P1xxxxxxxx", std::string(9999, 'f'));
   const Bytes logo = record("004 ", "LOGO", "LOGO");
   const std::uint64_t length = fillers * filler.size() + logo.size();

@@ -98,7 +98,7 @@ void warnIfReadOnly(const fs::path& file) {
   std::error_code ec;
   const auto perms = fs::status(file, ec).permissions();
   if (!ec && (perms & fs::perms::owner_write) == fs::perms::none)
-    std::cerr << "note: " << shownName(file.string())
+    std::cerr << tool << ": note: " << shownName(file.string())
               << " is read-only; the game cannot open it and plays with the defaults\n";
 }
 
@@ -119,7 +119,7 @@ int show(const fs::path& file) {
   }
   std::cout << bravik::state::describeSettings(*settings);
   if (settings->creditName.size() == bravik::state::creditNameCapacity && loaded->bytes[0] > 20)
-    std::cerr << "note: the creditName length byte is " << int(loaded->bytes[0])
+    std::cerr << tool << ": note: the creditName length byte is " << int(loaded->bytes[0])
               << "; its 20 stored characters are used\n";
   warnIfReadOnly(file);
   return 0;
