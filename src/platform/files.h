@@ -40,7 +40,7 @@ class Files {
 };
 
 // Holds the lock of a file for as long as it lives; `error` is lock's answer, and a lock that
-// was not had is not released.
+// was not had is not released. The name must outlive it (the game's file names are constants).
 class FileLock {
  public:
   FileLock(Files& files, std::string_view name) : files_(files), name_(name), error_(files.lock(name)) {}

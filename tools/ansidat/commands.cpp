@@ -39,16 +39,7 @@ int usageError(const std::string& message) {
 // memory. Only a regular file, as for the game: a FIFO or device could block or never end.
 class ArchiveFile : public screen::ArchiveSource {
  public:
-  // The archive, or nothing after saying why it cannot be read.
-  static std::unique_ptr<ArchiveFile> open(const std::string& path) {
-    host::OpenedFile opened = host::openRegularFile(path, O_RDONLY);
-    if (!opened.file.valid()) {
-      if (opened.notRegular) error(shownName(path) + " is not a regular file (a folder, FIFO or device)");
-      else error("cannot open " + shownName(path) + " (" + std::strerror(opened.error) + ")");
-      return nullptr;
-    }
-    return std::unique_ptr<ArchiveFile>(new ArchiveFile(path, std::move(opened)));
-  }
+  ArchiveFile(std::string path, host::OpenedFile file) : path_(std::move(path)), file_(std::move(file)) {}
 
   screen::ArchiveChunk read(std::uint64_t offset, std::size_t limit) override {
     host::ReadBytes read = host::readAt(file_.file.get(), offset, limit);
@@ -65,11 +56,21 @@ class ArchiveFile : public screen::ArchiveSource {
   std::uint64_t length() const { return file_.length; }
 
  private:
-  ArchiveFile(std::string path, host::OpenedFile file) : path_(std::move(path)), file_(std::move(file)) {}
   std::string path_;
   host::OpenedFile file_;
   int readError_ = 0;
 };
+
+// The archive, or nothing after saying why it cannot be read.
+std::unique_ptr<ArchiveFile> openArchive(const std::string& path) {
+  host::OpenedFile opened = host::openRegularFile(path, O_RDONLY);
+  if (!opened.file.valid()) {
+    if (opened.notRegular) error(shownName(path) + " is not a regular file (a folder, FIFO or device)");
+    else error("cannot open " + shownName(path) + " (" + std::strerror(opened.error) + ")");
+    return nullptr;
+  }
+  return std::make_unique<ArchiveFile>(path, std::move(opened));
+}
 
 // A length field as the archive's writers write it: three digits and a blank (or a digit), or
 // four digits. The game reads any four bytes as some length; a file that does not start with
@@ -83,7 +84,7 @@ bool wellFormedLengthField(std::span<const std::uint8_t> field) {
 // The bytes of the first record named `name` in the archive `file`, found as the game finds it;
 // nothing, after saying why, when the archive cannot be read or holds no such record.
 std::optional<Bytes> recordData(const std::string& file, const std::string& name) {
-  const auto archive = ArchiveFile::open(file);
+  const auto archive = openArchive(file);
   if (!archive) return std::nullopt;
   const std::string wanted = screen::comparisonName(name);
   screen::ArchiveScan scan(*archive);
@@ -189,7 +190,7 @@ int pack(const Arguments& given) {
 
 int list(const Arguments& args) {
   if (args.size() != 1) return usageError("usage: ansidat list FILE");
-  const auto archive = ArchiveFile::open(args[0]);
+  const auto archive = openArchive(args[0]);
   if (!archive) return 1;
   const std::string file = shownName(args[0]);
   const screen::ArchiveChunk start = archive->read(0, 4);

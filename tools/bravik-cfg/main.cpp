@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/file_replacement.h"

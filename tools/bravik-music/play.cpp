@@ -197,6 +197,11 @@ int playCommand(Arguments args) {
   // A module plays on until q on a terminal; anything else has an end.
   std::optional<std::uint64_t> end;
   if (length->given || !keys.active() || tune->vgm) end = tuneSamples(*tune, *length);
+  constexpr auto longest = static_cast<std::uint64_t>(maxTuneSeconds * opl2::SoundClock::sampleRate);
+  if (end && *end > longest) {
+    (void)fail("play", "warning: " + line.positional[0] + " plays longer than 6 hours; it stops after 6");
+    end = longest;
+  }
 
   music::WorkArea work;
   music::Player player(*device, *device);
