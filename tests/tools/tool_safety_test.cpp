@@ -117,6 +117,8 @@ TEST_F(ToolSafety, ExitStatusesAndMessages) {
       {"bravik-cfg", {"show", "/dev/zero"}, 1, "bravik-cfg: /dev/zero is not a regular file"},
       {"bravik-cfg", {"set", "/dev/zero", "beerLimit=7"}, 1, "bravik-cfg: /dev/zero is not a regular file"},
       {"ansidat", {"--help"}, 0, "usage: ansidat"},
+      {"ansidat", {"list", "--help"}, 0, "usage: ansidat"},
+      {"ansidat", {"list", "-x"}, 2, "ansidat: unknown option '-x'"},
       {"ansidat", {}, 2, "usage: ansidat"},
       {"ansidat", {"bogus"}, 2, "ansidat: unknown command 'bogus'"},
       {"ansidat", {"dump", "x.dat", "LOGO", "--bogus"}, 2, "ansidat: unknown option '--bogus'"},

@@ -31,6 +31,18 @@ int run(int argc, char** argv) {
     return 0;
   }
   const Arguments args(argv + 2, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    // pack reads its own options (and NAME=FILE entries may start with '-').
+    const bool option = a.size() > 1 && a[0] == '-' && !(command == "dump" && a == "--text");
+    if (option && command != "pack") {
+      std::fprintf(stderr, "ansidat: unknown option '%s'\n", bravik::tools::shownName(a).c_str());
+      return 2;
+    }
+  }
   if (command == "pack") return pack(args);
   if (command == "list") return list(args);
   if (command == "extract") return extract(args);
