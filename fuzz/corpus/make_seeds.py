@@ -30,6 +30,11 @@ def archives():
     put("archive_show", "digits_rule", record("P3", b"x" * 12, "012 ") + record("P4", b"y" * 57, "057\x00"))
     put("archive_show", "cut_off", record("DRUG", pic)[:20])
     put("archive_show", "nul_and_eof", record("SNORP", b"a\x00b\x1ac\x1a"))
+    # Ansi.dat linked to /dev/zero: records of length 0 with empty names, as far as it goes.
+    put("archive_show", "zeros", bytes(4096))
+    # A record whose data runs across the end of the scanner's 64 KiB window.
+    fillers = b"".join(record("F", b"f" * 9999) for _ in range(6))
+    put("archive_show", "across_window", fillers + record("P1", b"\x1b[2J" + b"p" * 8996) + record("LOGO", b"LOGO"))
 
 
 def ansi():
@@ -54,6 +59,8 @@ def settings():
     put("settings_record", "overlong_lengths", rec("A" * 20, "s" * 255, 2, 255, 255, 27, 255, 255) + b"beerLimit=9")
     put("settings_record", "short", rec("KVT", "x")[:280])
     put("settings_record", "assign", rec("", "", 0, 1, 1, 0) + b"\x00\x01\x00\x02songFile=tuvlo.amd")
+    # bravik.cfg linked to /dev/zero.
+    put("settings_record", "zeros", bytes(4096))
 
 
 def high_scores():
@@ -113,6 +120,8 @@ def song_sources():
         + "00 | C-4 01 4030 | D#2 01 .... " + "| ... .. 9035 " * 7 + "\n" + rows[rows.index("\n") + 1:] + "\n")
     put("song_source", "empty", "")
     put("song_source", "comment_only", "# nothing but a comment\n")
+    # A source that would have the build's message set the clipboard if it were printed raw.
+    put("song_source", "escape_sequence", 'title "x\x1b]52;c;SGVsbG8=\x07"\n\x1b]52;c;SGVsbG8=\x07\norder 0\n')
 
 
 def game_files():
@@ -130,6 +139,8 @@ def game_files():
     put("game_files", "no_list", cfg + hs + archive + tail + bytes([5]))
     song = cfg[:21] + bytes([8]) + b"Ansi.dat".ljust(255, b"\0") + cfg[277:278] + bytes([0, 0, 80])
     put("game_files", "odd_settings", song + hs + archive + tail + bytes([7]))
+    # An archive of nothing but zeros (Ansi.dat linked to /dev/zero).
+    put("game_files", "zero_archive", cfg + hs + bytes(4096) + tail + bytes([7]))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,6 @@
 #include "host/dos_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "host/file_replacement.h"
+#include "host/regular_file.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/utf8.h"
@@ -121,129 +121,63 @@ bool writable(const fs::path& path) {
   return !ec && (perms & fs::perms::owner_write) != fs::perms::none;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and says whether the close succeeded.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// A new file beside the target, never one that is already there.
-std::pair<int, fs::path> createTemporary(const fs::path& target, int& error) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = target.parent_path() /
-                         ("." + target.filename().string() + ".new" + std::to_string(attempt));
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {fd, candidate};
-    if (errno != EEXIST) {
-      error = dosErrorOf(errno, platform::dosError::writeFailed);
-      return {-1, {}};
-    }
-  }
-  error = platform::dosError::writeFailed;
-  return {-1, {}};
-}
-
-void syncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);  // best effort: the rename has already happened
-  ::close(fd);
+// Anything but a regular file (a folder, FIFO, device, socket) under the name.
+bool notRegular(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  return !ec && status.type() != fs::file_type::regular;
 }
 
 }  // namespace
 
-platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit) {
+platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit,
+                                  std::uint64_t offset) {
   platform::FileRead result;
   const Resolved where = resolve(folder_, name);
-  std::error_code ec;
   if (where.error != 0) {
     result.error = where.error;
   } else if (!where.exists) {
     result.error = platform::dosError::fileNotFound;
-  } else if (fs::is_directory(where.path, ec) ||
-             (mode == platform::OpenMode::readWrite && !writable(where.path))) {
+  } else if (mode == platform::OpenMode::readWrite && !notRegular(where.path) && !writable(where.path)) {
     result.error = platform::dosError::accessDenied;
   }
   if (result.error != 0) return result;
 
-  const int flags = (mode == platform::OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  FileDescriptor file(::open(where.path.c_str(), flags));
-  if (file.get() < 0) {
-    result.error = dosErrorOf(errno, platform::dosError::accessDenied);
+  const OpenedFile file = openRegularFile(where.path, mode == platform::OpenMode::read ? O_RDONLY : O_RDWR);
+  if (!file.file.valid()) {
+    result.error = dosErrorOf(file.error, platform::dosError::accessDenied);
     return result;
   }
   result.opened = true;
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
-    result.error = platform::dosError::readPastEnd;
-    return result;
-  }
-  result.length = static_cast<std::uint64_t>(info.st_size);
-  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(result.length, limit));
-  result.bytes.resize(wanted);
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t n = ::read(file.get(), result.bytes.data() + got, wanted - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = platform::dosError::readPastEnd;  // the run-time's disk read error
-      break;
-    }
-    if (n == 0) break;  // the file shrank meanwhile
-    got += static_cast<std::size_t>(n);
-  }
-  result.bytes.resize(got);
+  result.length = file.length;
+  const std::uint64_t available = offset < file.length ? file.length - offset : 0;
+  ReadBytes read = readAt(file.file.get(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(available, limit)));
+  if (read.error != 0) result.error = platform::dosError::readPastEnd;  // the run-time's disk read error
+  result.bytes = std::move(read.bytes);
   return result;
 }
 
 int DosFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
   const Resolved where = resolve(folder_, name);
   if (where.error != 0) return where.error;
-  std::error_code ec;
-  if (where.exists && (fs::is_directory(where.path, ec) || !writable(where.path)))
-    return platform::dosError::accessDenied;
+  if (where.exists && (notRegular(where.path) || !writable(where.path))) return platform::dosError::accessDenied;
+  // Under the lock no other run of ours is half-way through a write here: any temporary of
+  // this file is a leftover of one that was killed, and goes.
+  if (lock_.held() && lock_.folder() == where.path.parent_path()) clearStaleTemporaries(where.path);
+  const int hostError = replaceFile(where.path, bytes);
+  return hostError == 0 ? 0 : dosErrorOf(hostError, platform::dosError::writeFailed);
+}
 
-  int error = 0;
-  auto [fd, temporary] = createTemporary(where.path, error);
-  if (fd < 0) return error;
-  FileDescriptor file(fd);
-  if (where.exists) {
-    const auto perms = fs::status(where.path, ec).permissions();
-    if (!ec) (void)::fchmod(fd, static_cast<mode_t>(perms) & 07777);
-  }
-  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  const bool closed = file.close();
-  if (!written || !closed || ::rename(temporary.c_str(), where.path.c_str()) != 0) {
-    const int hostError = errno;
-    ::unlink(temporary.c_str());
-    return dosErrorOf(hostError, platform::dosError::writeFailed);
-  }
-  syncFolder(where.path.parent_path());
+int DosFiles::lock(std::string_view name) {
+  const Resolved where = resolve(folder_, name);
+  // A name that leads nowhere is left to the read or replace that follows to report.
+  if (where.error != 0) return 0;
+  const fs::path folder = where.path.parent_path();
+  if (lock_.held() && lock_.folder() == folder) return 0;
+  if (lock_.acquire(folder, lockPatience_) == FolderLock::Outcome::busy) return platform::dosError::lockViolation;
   return 0;
 }
+
+void DosFiles::unlock(std::string_view) { lock_.release(); }
 
 }  // namespace bravik::host

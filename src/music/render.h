@@ -36,7 +36,10 @@ class ModuleRenderer {
 // Chip samples from startPlayer until a time in timer counts: the tick due then does not run.
 std::uint64_t chipSamplesUntil(std::uint64_t timerCounts);
 
-// The 44-byte header of a 16-bit mono PCM WAV file of `samples` samples.
+// The most samples a 16-bit mono WAV file can hold: its RIFF size field (36 bytes more than the
+// data) is 32 bits.
+inline constexpr std::uint32_t maxWavSamples = (0xFFFF'FFFFu - 36) / 2;
+// The 44-byte header of a 16-bit mono PCM WAV file of `samples` samples, at most maxWavSamples.
 std::vector<std::uint8_t> wavHeader(std::uint32_t rate, std::uint32_t samples);
 // Samples as the little-endian bytes of a WAV file's data.
 void appendWavSamples(std::vector<std::uint8_t>& out, std::span<const std::int16_t> samples);

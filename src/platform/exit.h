@@ -11,6 +11,7 @@ namespace dosError {
 inline constexpr int fileNotFound = 2;
 inline constexpr int pathNotFound = 3;
 inline constexpr int accessDenied = 5;
+inline constexpr int lockViolation = 33;
 inline constexpr int readPastEnd = 100;
 inline constexpr int writeFailed = 101;
 }  // namespace dosError

@@ -1,6 +1,7 @@
 #include "screen/screen_archive.h"
 
-#include "platform/byte_reader.h"
+#include <algorithm>
+
 #include "platform/exit.h"
 
 namespace bravik::screen {
@@ -8,22 +9,42 @@ namespace {
 
 int digitValue(std::uint8_t c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
-struct RecordHeader {
-  std::uint16_t length = 0;
-  std::string storedName;
+constexpr std::size_t headerSize = 5;  // the length field and the name length
+
+// An archive in memory, for the listing.
+class BytesSource : public ArchiveSource {
+ public:
+  explicit BytesSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  ArchiveChunk read(std::uint64_t offset, std::size_t limit) override {
+    ArchiveChunk chunk;
+    chunk.fileLength = bytes_.size();
+    if (offset < bytes_.size()) {
+      const auto part = bytes_.subspan(static_cast<std::size_t>(offset)).first(
+          std::min<std::size_t>(limit, bytes_.size() - static_cast<std::size_t>(offset)));
+      chunk.bytes.assign(part.begin(), part.end());
+    }
+    return chunk;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
 };
 
-// One header, or nothing when the bytes end inside it.
-std::optional<RecordHeader> readHeader(platform::ByteReader& reader) {
-  const auto field = reader.bytes(4);
-  const std::uint8_t nameLength = reader.u8();
-  const auto name = reader.bytes(nameLength);
-  if (reader.failed()) return std::nullopt;
-  RecordHeader header;
-  header.length = lengthFromField(std::span<const std::uint8_t, 4>(field.data(), 4));
-  header.storedName.assign(name.begin(), name.end());
-  return header;
-}
+// Ansi.dat through the game's file layer: each window is one open, read and close, and any
+// failure is the run-time error of that step.
+class GameArchive : public ArchiveSource {
+ public:
+  explicit GameArchive(platform::Files& files) : files_(files) {}
+  ArchiveChunk read(std::uint64_t offset, std::size_t limit) override {
+    platform::FileRead file = files_.read(archiveFileName, platform::OpenMode::read, limit, offset);
+    if (!file.opened) platform::runtimeError(file.error, "opening", archiveFileName);
+    if (file.error != 0) platform::runtimeError(file.error, "reading", archiveFileName);
+    return {std::move(file.bytes), file.length};
+  }
+
+ private:
+  platform::Files& files_;
+};
 
 }  // namespace
 
@@ -53,27 +74,86 @@ std::string comparisonName(std::string_view storedName) {
   return name;
 }
 
+bool ArchiveScan::have(std::size_t n) {
+  const std::uint64_t windowEnd = windowStart_ + window_.size();
+  if (readOnce_ && position_ >= windowStart_ && position_ + n <= windowEnd) return true;
+  // Past the end of a window that reached the end of the file: no need to ask again.
+  if (readOnce_ && windowReachesEnd_ && position_ >= windowStart_ && position_ + n > windowEnd) return false;
+  const std::size_t wanted = std::max(n, archiveWindow);
+  ArchiveChunk chunk = source_.read(position_, wanted);
+  readOnce_ = true;
+  windowReachesEnd_ = chunk.bytes.size() < wanted;
+  fileLength_ = chunk.fileLength;
+  window_ = std::move(chunk.bytes);
+  windowStart_ = position_;
+  return window_.size() >= n;
+}
+
+std::span<const std::uint8_t> ArchiveScan::held(std::size_t n) const {
+  const std::uint64_t windowEnd = windowStart_ + window_.size();
+  if (position_ < windowStart_ || position_ >= windowEnd) return {};
+  const auto from = static_cast<std::size_t>(position_ - windowStart_);
+  return std::span<const std::uint8_t>(window_).subspan(from, std::min(n, window_.size() - from));
+}
+
+std::optional<RecordHeader> ArchiveScan::damaged(std::uint64_t at) {
+  damagedTail_ = true;
+  tailOffset_ = at;
+  current_.reset();
+  return std::nullopt;
+}
+
+std::optional<RecordHeader> ArchiveScan::next() {
+  if (damagedTail_) return std::nullopt;
+  std::optional<std::uint64_t> previous;
+  if (current_) {
+    previous = current_->offset;
+    position_ = current_->dataOffset() + current_->length;  // the data, unread where it can be
+    current_.reset();
+  }
+  if (!have(1)) {
+    // The end of the file: right after the last record, or inside its data.
+    if (previous && position_ > fileLength_) return damaged(*previous);
+    return std::nullopt;
+  }
+  const std::uint64_t offset = position_;
+  if (!have(headerSize)) return damaged(offset);
+  const std::size_t nameLength = held(headerSize)[4];
+  if (!have(headerSize + nameLength)) return damaged(offset);
+  const auto bytes = held(headerSize + nameLength);
+  RecordHeader header;
+  header.offset = offset;
+  header.length = lengthFromField(bytes.first<4>());
+  header.storedName.assign(bytes.begin() + headerSize, bytes.end());
+  position_ += headerSize + nameLength;
+  current_ = header;
+  return header;
+}
+
+std::span<const std::uint8_t> ArchiveScan::data() {
+  if (!current_) return {};
+  const std::size_t length = current_->length;
+  have(length);
+  const auto bytes = held(length);
+  if (bytes.size() < length) {
+    const std::uint64_t at = current_->offset;
+    damaged(at);
+  }
+  return bytes;
+}
+
 ArchiveListing listArchive(std::span<const std::uint8_t> archive) {
   ArchiveListing listing;
-  platform::ByteReader reader(archive);
-  while (!reader.atEnd()) {
-    const std::size_t offset = reader.position();
-    const auto header = readHeader(reader);
-    if (!header) {
-      listing.damagedTail = true;
-      listing.tailOffset = offset;
-      break;
-    }
-    ArchiveRecord record{offset, header->length, header->storedName, {}};
-    const std::size_t available = std::min<std::size_t>(header->length, reader.remaining());
-    record.data = reader.bytes(available);
-    listing.records.push_back(record);
-    if (available < header->length) {
-      listing.damagedTail = true;
-      listing.tailOffset = offset;
-      break;
-    }
+  BytesSource source(archive);
+  ArchiveScan scan(source);
+  while (const auto header = scan.next()) {
+    const auto dataOffset = static_cast<std::size_t>(header->dataOffset());
+    const std::size_t available = std::min<std::size_t>(header->length, archive.size() - dataOffset);
+    listing.records.push_back({static_cast<std::size_t>(header->offset), header->length, header->storedName,
+                               archive.subspan(dataOffset, available)});
   }
+  listing.damagedTail = scan.damagedTail();
+  listing.tailOffset = static_cast<std::size_t>(scan.tailOffset());
   return listing;
 }
 
@@ -107,26 +187,20 @@ AppendResult appendRecord(std::vector<std::uint8_t>& archive, std::string_view n
 
 void showArchiveScreen(const OutputChannel& channel, platform::Files& files,
                        std::string_view recordName) {
-  const platform::FileRead file = files.read(archiveFileName, platform::OpenMode::read);
-  if (!file.opened) platform::runtimeError(file.error, "opening", archiveFileName);
-  if (file.error != 0) platform::runtimeError(file.error, "reading", archiveFileName);
   const std::string wanted = comparisonName(recordName);
-  platform::ByteReader reader(file.bytes);
+  GameArchive archive(files);
+  ArchiveScan scan(archive);
   // No index: every show scans from the start, and the first record of the name wins.
-  while (!reader.atEnd()) {
-    const auto header = readHeader(reader);
-    if (!header) return;  // a cut-off header ends the archive
+  while (const auto header = scan.next()) {
     if (comparisonName(header->storedName) == wanted) {
       // Each byte goes out as it is read, 00h and 1Ah included; a record cut short by the end
       // of the file shows what is there.
-      const std::size_t available = std::min<std::size_t>(header->length, reader.remaining());
-      for (std::uint8_t byte : reader.bytes(available)) sendChar(channel, byte);
+      for (const std::uint8_t byte : scan.data()) sendChar(channel, byte);
       return;
     }
-    reader.skip(std::min<std::size_t>(header->length, reader.remaining()));
   }
-  // Decided: the end of the archive without the wanted name stops the scan; the screen keeps
-  // what it shows.
+  // Decided: the end of the archive without the wanted name, or a cut-off header, stops the
+  // scan; the screen keeps what it shows.
 }
 
 void showLogo(OutputChannel& channel, platform::Machine& machine, std::uint8_t lastKey) {

@@ -52,14 +52,17 @@ std::string outcome(std::string event, int error) {
 }
 }  // namespace
 
-platform::FileRead ScriptedFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit) {
+platform::FileRead ScriptedFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit,
+                                       std::uint64_t offset) {
   platform::FileRead result;
   if (const auto failure = failures_.find(name); failure != failures_.end()) {
     result.error = failure->second;
   } else {
-    result = files_.read(name, mode, limit);
+    result = files_.read(name, mode, limit, offset);
   }
-  log_.push_back(outcome((mode == platform::OpenMode::read ? "read " : "read+write ") + std::string(name), result.error));
+  std::string event = (mode == platform::OpenMode::read ? "read " : "read+write ") + std::string(name);
+  if (offset != 0) event += " @" + std::to_string(offset);
+  log_.push_back(outcome(std::move(event), result.error));
   return result;
 }
 
@@ -68,6 +71,17 @@ int ScriptedFiles::replace(std::string_view name, std::span<const std::uint8_t> 
   const int error = failure != failures_.end() ? failure->second : files_.replace(name, bytes);
   log_.push_back(outcome("replace " + std::string(name), error));
   return error;
+}
+
+int ScriptedFiles::lock(std::string_view name) {
+  const int error = files_.lock(name);
+  log_.push_back(outcome("lock " + std::string(name), error));
+  return error;
+}
+
+void ScriptedFiles::unlock(std::string_view name) {
+  files_.unlock(name);
+  log_.push_back("unlock " + std::string(name));
 }
 
 void ScriptedFiles::put(const std::string& name, std::span<const std::uint8_t> bytes) {

@@ -53,14 +53,17 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-// DosFiles over a temporary folder. Events: "read <name>", "read+write <name>",
-// "replace <name>", each followed by ": error N" when it failed.
+// DosFiles over a temporary folder. Events: "read <name>" ("read <name> @<offset>" from a later
+// offset), "read+write <name>", "replace <name>", "lock <name>", "unlock <name>", each followed
+// by ": error N" when it failed.
 class ScriptedFiles : public platform::Files {
  public:
   explicit ScriptedFiles(EventLog& log) : log_(log), files_(folder_.path()) {}
-  platform::FileRead read(std::string_view name, platform::OpenMode mode,
-                          std::size_t limit = std::numeric_limits<std::size_t>::max()) override;
+  platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit,
+                          std::uint64_t offset = 0) override;
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
+  int lock(std::string_view name) override;
+  void unlock(std::string_view name) override;
 
   // Test set-up and checks; not logged. Names are host paths inside the folder (folders made).
   void put(const std::string& name, std::span<const std::uint8_t> bytes);

@@ -24,7 +24,8 @@ int MemoryFiles::failure(std::string_view name, FileStep step) const {
   return everyFile_[index(step)];
 }
 
-platform::FileRead MemoryFiles::read(std::string_view name, platform::OpenMode, std::size_t limit) {
+platform::FileRead MemoryFiles::read(std::string_view name, platform::OpenMode, std::size_t limit,
+                                     std::uint64_t offset) {
   ++opens;
   platform::FileRead result;
   const auto found = files.find(name);
@@ -37,9 +38,12 @@ platform::FileRead MemoryFiles::read(std::string_view name, platform::OpenMode, 
   const std::vector<std::uint8_t>& contents = found->second;
   result.length = contents.size();
   result.error = failure(name, FileStep::read);
-  if (result.error == 0)
-    result.bytes.assign(contents.begin(),
-                        contents.begin() + static_cast<std::ptrdiff_t>(std::min(limit, contents.size())));
+  if (result.error == 0 && offset < contents.size()) {
+    const std::size_t from = static_cast<std::size_t>(offset);
+    const std::size_t count = std::min(limit, contents.size() - from);
+    const auto begin = contents.begin() + static_cast<std::ptrdiff_t>(from);
+    result.bytes.assign(begin, begin + static_cast<std::ptrdiff_t>(count));
+  }
   return result;
 }
 
@@ -50,6 +54,16 @@ int MemoryFiles::replace(std::string_view name, std::span<const std::uint8_t> by
   if (found == files.end()) found = files.emplace(std::string(name), std::vector<std::uint8_t>{}).first;
   found->second.assign(bytes.begin(), bytes.end());
   return 0;
+}
+
+int MemoryFiles::lock(std::string_view name) {
+  if (const int error = failure(name, FileStep::lock); error != 0) return error;
+  locked.emplace(name);
+  return 0;
+}
+
+void MemoryFiles::unlock(std::string_view name) {
+  if (const auto found = locked.find(name); found != locked.end()) locked.erase(found);
 }
 
 }  // namespace bravik::scripted

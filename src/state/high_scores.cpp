@@ -91,6 +91,10 @@ HighScoreTable loadTable(platform::Files& files) {
 }  // namespace
 
 void updateHighScores(const GameState& game, HighScoreTable& table, platform::Files& files) {
+  // Read, merge and write back under the lock: of two games ending at once in one folder, the
+  // second merges into the list the first wrote instead of writing over it.
+  const platform::FileLock lock(files, highScoreFileName);
+  if (lock.error() != 0) platform::runtimeError(lock.error(), "locking", highScoreFileName);
   table = loadTable(files);
   mergeHighScores(table, game.players);
   writeTable(table, files);

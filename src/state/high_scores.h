@@ -36,8 +36,9 @@ std::array<std::uint8_t, highScoreRecordSize> encodeHighScores(const HighScoreTa
 void mergeHighScores(HighScoreTable& table, const std::array<Player, 4>& players);
 
 // Loads HighScore.Lst (creating it when it does not exist), merges the game's players and
-// writes it back, replacing the file in one step. A file that cannot be read or written stops
-// the program with the run-time error; the previous list then stays as it was.
+// writes it back, replacing the file in one step, all under the file's lock. A file that cannot
+// be locked, read or written stops the program with the run-time error; the previous list then
+// stays as it was.
 void updateHighScores(const GameState& game, HighScoreTable& table, platform::Files& files);
 
 }  // namespace bravik::state

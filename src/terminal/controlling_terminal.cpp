@@ -28,9 +28,20 @@ constexpr std::string_view enterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 // terminal), main screen.
 constexpr std::string_view restoreSequence = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 
-constexpr std::array endSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process gives the terminal back first: those a
+// user or the system sends (a timer, a CPU limit, kill -USR1, the real-time ones) and those of
+// a crash. The real-time signals are added at run time (SIGRTMIN is not a constant).
+constexpr std::array endSignals{SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
+#ifdef SIGSTKFLT
+                                SIGSTKFLT,
+#endif
+};
+constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 constexpr std::array redrawSignals{SIGWINCH, SIGCONT};
+// Ignored instead: a closed terminal or pipe shows as a failed write (EPIPE), and a file size
+// limit as a failed write of the file (EFBIG), which the game reports as its run-time error.
+constexpr std::array ignoredSignals{SIGPIPE, SIGXFSZ};
 
 // What the signal handlers need. Kept on purpose as the one piece of process-wide state: a
 // signal handler can reach nothing else. Only async-signal-safe calls touch it from there.
@@ -139,18 +150,20 @@ void uninstall(int signal) { ::sigaction(signal, &state().previous[signal], null
 
 void installHandlers() {
   for (const int s : endSignals) install(s, onEndSignal, SA_RESETHAND);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, onEndSignal, SA_RESETHAND);
   for (const int s : crashSignals) install(s, onEndSignal, SA_RESETHAND | SA_ONSTACK);
   for (const int s : redrawSignals) install(s, onRedrawSignal, SA_RESTART);
   install(SIGTSTP, onSuspend, SA_RESTART);
-  install(SIGPIPE, SIG_IGN, 0);  // a closed terminal shows as a failed write instead
+  for (const int s : ignoredSignals) install(s, SIG_IGN, 0);
 }
 
 void uninstallHandlers() {
   for (const int s : endSignals) uninstall(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) uninstall(s);
   for (const int s : crashSignals) uninstall(s);
   for (const int s : redrawSignals) uninstall(s);
   uninstall(SIGTSTP);
-  uninstall(SIGPIPE);
+  for (const int s : ignoredSignals) uninstall(s);
 }
 
 termios rawMode(termios t) {

@@ -148,10 +148,13 @@ TEST(FaultInjection, AFailedSettingsOpenShowsTheNoticeAndPlaysWithTheDefaults) {
   const auto result = rig.pc.run([&](platform::Machine&) {
     struct Watch : platform::Files {
       Watch(platform::Files& in, scripted::ScriptedMachine& m, bool& seen) : inner(in), pc(m), noticed(seen) {}
-      platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit) override {
+      platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit,
+                              std::uint64_t offset) override {
         if (name == "Ansi.dat" && pc.text(18, 13, 45) == "Can't find bravik.cfg, using default settings") noticed = true;
-        return inner.read(name, mode, limit);
+        return inner.read(name, mode, limit, offset);
       }
+      int lock(std::string_view name) override { return inner.lock(name); }
+      void unlock(std::string_view name) override { inner.unlock(name); }
       int replace(std::string_view name, std::span<const std::uint8_t> bytes) override { return inner.replace(name, bytes); }
       platform::Files& inner;
       scripted::ScriptedMachine& pc;

@@ -30,8 +30,8 @@ class FaultyFiles : public platform::Files {
     error_ = dosError;
   }
 
-  platform::FileRead read(std::string_view name, platform::OpenMode mode,
-                          std::size_t limit) override {
+  platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit,
+                          std::uint64_t offset = 0) override {
     const std::size_t index = record(name, false);
     if (target_ && *target_ == index) {
       fired_ = fault_ == Fault::open;
@@ -40,7 +40,7 @@ class FaultyFiles : public platform::Files {
         failed.error = error_;
         return failed;
       }
-      platform::FileRead partial = inner_.read(name, mode, limit);
+      platform::FileRead partial = inner_.read(name, mode, limit, offset);
       if (partial.opened) {  // a read fault needs a file that opens
         fired_ = true;
         partial.bytes.resize(partial.bytes.size() / 2);
@@ -48,7 +48,7 @@ class FaultyFiles : public platform::Files {
       }
       return partial;
     }
-    return inner_.read(name, mode, limit);
+    return inner_.read(name, mode, limit, offset);
   }
 
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
@@ -59,6 +59,10 @@ class FaultyFiles : public platform::Files {
     }
     return inner_.replace(name, bytes);
   }
+
+  // Locks are passed on and not counted: the sweep fails the reads and writes under them.
+  int lock(std::string_view name) override { return inner_.lock(name); }
+  void unlock(std::string_view name) override { inner_.unlock(name); }
 
   const std::vector<FileCall>& calls() const { return calls_; }
   // Whether the chosen fault happened (a read fault on a file that does not open cannot).

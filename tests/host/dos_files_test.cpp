@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 #include <csignal>
 #include <filesystem>
@@ -39,7 +42,7 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, ReadsTheWholeFileOrItsStart) {
   put("bravik.cfg", "0123456789");
-  const platform::FileRead all = files.read("bravik.cfg", platform::OpenMode::read);
+  const platform::FileRead all = files.read("bravik.cfg", platform::OpenMode::read, 1024);
   EXPECT_TRUE(all.opened);
   EXPECT_EQ(all.error, 0);
   EXPECT_EQ(all.length, 10u);
@@ -47,6 +50,70 @@ TEST_F(DosFilesTest, ReadsTheWholeFileOrItsStart) {
   const platform::FileRead start = files.read("bravik.cfg", platform::OpenMode::readWrite, 4);
   EXPECT_EQ(start.length, 10u);
   EXPECT_EQ(start.bytes, bytesOf("0123"));
+}
+
+TEST_F(DosFilesTest, AReadFromAnOffsetTakesUpToTheLimit) {
+  put("Ansi.dat", "0123456789");
+  struct Case {
+    std::uint64_t offset;
+    std::size_t limit;
+    const char* bytes;
+  };
+  for (const Case c : {Case{0, 3, "012"}, Case{4, 3, "456"}, Case{8, 5, "89"}, Case{10, 5, ""}, Case{99, 5, ""}}) {
+    const platform::FileRead read = files.read("Ansi.dat", platform::OpenMode::read, c.limit, c.offset);
+    EXPECT_TRUE(read.opened);
+    EXPECT_EQ(read.error, 0);
+    EXPECT_EQ(read.length, 10u);
+    EXPECT_EQ(read.bytes, bytesOf(c.bytes)) << c.offset;
+  }
+}
+
+// A FIFO would block the open (and a read) for good, a device may never end: every file that is
+// not a regular one fails its open at once with 5, in both modes.
+TEST_F(DosFilesTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(::mkfifo((folder.path() / "Ansi.dat").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", folder.path() / "bravik.cfg");
+  fs::create_directory(folder.path() / "HighScore.Lst");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (folder.path() / "tuvlo.amd").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"Ansi.dat", "bravik.cfg", "HighScore.Lst", "tuvlo.amd"}) {
+    for (const auto mode : {platform::OpenMode::read, platform::OpenMode::readWrite}) {
+      const platform::FileRead read = files.read(name, mode, 1024);
+      EXPECT_FALSE(read.opened) << name;
+      EXPECT_EQ(read.error, platform::dosError::accessDenied) << name;
+    }
+    EXPECT_EQ(files.replace(name, bytesOf("x")), platform::dosError::accessDenied) << name;
+  }
+  ::close(sock);
+  EXPECT_EQ(fs::status(folder.path() / "Ansi.dat").type(), fs::file_type::fifo);
+}
+
+TEST_F(DosFilesTest, UnderTheLockAReplaceClearsTheFilesStaleTemporaries) {
+  put(".HighScore.Lst.new-Zz0123", "left by a killed game");
+  put(".HighScore.Lst.new4", "left by an earlier version");
+  ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("without the lock")), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3) << "kept: not locked";
+  ASSERT_EQ(files.lock("HighScore.Lst"), 0);
+  ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("under the lock")), 0);
+  files.unlock("HighScore.Lst");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(contentsOf("HighScore.Lst"), "under the lock");
+}
+
+TEST_F(DosFilesTest, ALockHeldElsewhereIsALockViolationAfterThePatience) {
+  DosFiles other(folder.path(), std::chrono::milliseconds(30));
+  ASSERT_EQ(files.lock("HighScore.Lst"), 0);
+  EXPECT_EQ(other.lock("highscore.lst"), platform::dosError::lockViolation);
+  EXPECT_EQ(other.lock("bravik.cfg"), platform::dosError::lockViolation) << "one lock for the folder";
+  files.unlock("HighScore.Lst");
+  EXPECT_EQ(other.lock("HighScore.Lst"), 0);
+  other.unlock("HighScore.Lst");
+  EXPECT_EQ(files.lock("nowhere\\HighScore.Lst"), 0) << "left to the read that follows";
 }
 
 TEST_F(DosFilesTest, NamesAreFoundAsDosFindsThem) {
@@ -63,7 +130,7 @@ TEST_F(DosFilesTest, NamesAreFoundAsDosFindsThem) {
                        Case{"HIGHSCORE.LST", "exact"},  // several matches: the first by name order
                        Case{"ANSI.DAT", "archive"}, Case{"music\\dizzy2.amd", "song"},
                        Case{"MUSIC/DIZZY2.AMD", "song"}, Case{".\\music\\.\\SUB\\deep.amd", "deep"}}) {
-    const platform::FileRead read = files.read(c.name, platform::OpenMode::read);
+    const platform::FileRead read = files.read(c.name, platform::OpenMode::read, 1024);
     EXPECT_EQ(read.error, 0) << c.name;
     EXPECT_EQ(read.bytes, bytesOf(c.contents)) << c.name;
   }
@@ -85,7 +152,7 @@ TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
                        Case{"folder/../plain.txt", platform::dosError::pathNotFound},
                        Case{"/etc/passwd", platform::dosError::pathNotFound}, Case{"C:\\CONFIG.SYS", platform::dosError::pathNotFound},
                        Case{"bad\x01name", platform::dosError::pathNotFound}}) {
-    const platform::FileRead read = files.read(c.name, platform::OpenMode::read);
+    const platform::FileRead read = files.read(c.name, platform::OpenMode::read, 1024);
     EXPECT_FALSE(read.opened) << c.name;
     EXPECT_EQ(read.error, c.error) << c.name;
   }
@@ -94,10 +161,10 @@ TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
 TEST_F(DosFilesTest, ReadWriteOnAReadOnlyFileIsDenied) {
   put("bravik.cfg", "settings");
   makeReadOnly("bravik.cfg");
-  const platform::FileRead rw = files.read("bravik.cfg", platform::OpenMode::readWrite);
+  const platform::FileRead rw = files.read("bravik.cfg", platform::OpenMode::readWrite, 1024);
   EXPECT_FALSE(rw.opened);
   EXPECT_EQ(rw.error, platform::dosError::accessDenied);
-  EXPECT_EQ(files.read("BRAVIK.CFG", platform::OpenMode::read).bytes, bytesOf("settings"));
+  EXPECT_EQ(files.read("BRAVIK.CFG", platform::OpenMode::read, 1024).bytes, bytesOf("settings"));
 }
 
 TEST_F(DosFilesTest, ReplaceCreatesOrReplacesUnderTheNameFound) {

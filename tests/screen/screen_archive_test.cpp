@@ -123,6 +123,38 @@ TEST_F(ScreenArchive, MissingRecordOrDamagedTailEndsTheShow) {
   EXPECT_EQ(show({}, "LOGO    "), "");
 }
 
+// An archive far larger than any window, made up as it is read so that the test holds none of
+// it: 3,000 records of 9,999 bytes (30 MB), then LOGO. The show finds it a window at a time.
+TEST_F(ScreenArchive, AnArchiveOfAnySizeIsScannedAWindowAtATime) {
+  constexpr std::uint64_t fillers = 3'000;
+  const Bytes filler = record("9999", "P1xxxxxxxx", std::string(9999, 'f'));
+  const Bytes logo = record("004 ", "LOGO", "LOGO");
+  const std::uint64_t length = fillers * filler.size() + logo.size();
+  struct Generated : scripted::MemoryFiles {
+    Generated(const Bytes& f, const Bytes& l, std::uint64_t n) : filler(f), logo(l), fillerEnd(n * f.size()) {}
+    platform::FileRead read(std::string_view, platform::OpenMode, std::size_t limit, std::uint64_t offset) override {
+      largestRead = std::max(largestRead, limit);
+      ++windows;
+      platform::FileRead file;
+      file.opened = true;
+      file.length = fillerEnd + logo.size();
+      for (std::uint64_t at = offset; at < file.length && file.bytes.size() < limit; ++at)
+        file.bytes.push_back(at < fillerEnd ? filler[at % filler.size()] : logo[at - fillerEnd]);
+      return file;
+    }
+    const Bytes& filler;
+    const Bytes& logo;
+    std::uint64_t fillerEnd;
+    std::size_t largestRead = 0;
+    int windows = 0;
+  } archive(filler, logo, fillers);
+  console.bytes.clear();
+  showArchiveScreen(channel, archive, "LOGO    ");
+  EXPECT_EQ(std::string(console.bytes.begin(), console.bytes.end()), "LOGO");
+  EXPECT_LE(archive.largestRead, archiveWindow);
+  EXPECT_GT(static_cast<std::uint64_t>(archive.windows) * archiveWindow, length / 2) << "read, not skipped over";
+}
+
 TEST_F(ScreenArchive, MissingArchiveStopsWithExitStatusTwo) {
   try {
     showArchiveScreen(channel, files, "LOGO    ");

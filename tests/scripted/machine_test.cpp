@@ -87,8 +87,8 @@ TEST(ScriptedMachine, RecordsEveryServiceInOneLog) {
   const RunResult result = pc.run([&](platform::Machine& m) {
     EXPECT_EQ(m.programs.ansiInstallationCheck(), 0);
     EXPECT_EQ(m.programs.execute("ANSI.COM", ""), 0);
-    EXPECT_EQ(m.files.read("BRAVIK.CFG", platform::OpenMode::read).bytes.size(), 3u);
-    m.files.read("nosober.amd", platform::OpenMode::read);
+    EXPECT_EQ(m.files.read("BRAVIK.CFG", platform::OpenMode::read, 1024).bytes.size(), 3u);
+    m.files.read("nosober.amd", platform::OpenMode::read, 1024);
     m.timer.setDivisor(23863);
     EXPECT_EQ(m.timer.setHandler(&handler), nullptr);
     EXPECT_EQ(pc.timer.fireTicks(3), 3);
@@ -123,8 +123,8 @@ TEST(ScriptedMachine, FilesLiveInAFolderOfTheirOwn) {
     pc.files.put("music/Song.amd", "abc");
     pc.files.put("bravik.cfg", "cfg");
     pc.files.makeReadOnly("bravik.cfg");
-    EXPECT_EQ(pc.files.read("MUSIC\\SONG.AMD", platform::OpenMode::read).bytes.size(), 3u);
-    EXPECT_EQ(pc.files.read("bravik.cfg", platform::OpenMode::readWrite).error, platform::dosError::accessDenied);
+    EXPECT_EQ(pc.files.read("MUSIC\\SONG.AMD", platform::OpenMode::read, 1024).bytes.size(), 3u);
+    EXPECT_EQ(pc.files.read("bravik.cfg", platform::OpenMode::readWrite, 1024).error, platform::dosError::accessDenied);
     const std::vector<std::uint8_t> list{1, 2, 3};
     EXPECT_EQ(pc.files.replace("HighScore.Lst", list), 0);
     EXPECT_EQ(pc.files.get("HighScore.Lst"), list);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/exit.h"
 #include "scripted/memory_files.h"
@@ -79,6 +80,34 @@ TEST(UpdateHighScores, FailuresStopWithTheRunTimeErrorAndKeepTheList) {
   scripted::MemoryFiles noCreate;  // missing, and the new list cannot be written
   noCreate.fail(scripted::FileStep::replace, platform::dosError::accessDenied);
   EXPECT_EQ(exitStatusOf([&] { updateHighScores(playersScoring(5, 0), table, noCreate); }), 5);
+  EXPECT_TRUE(noCreate.locked.empty()) << "the lock goes with the run-time error";
+
+  scripted::MemoryFiles busy;  // another game keeps the list locked
+  busy.files["HighScore.Lst"] = good;
+  busy.fail("HighScore.Lst", scripted::FileStep::lock, platform::dosError::lockViolation);
+  EXPECT_EQ(exitStatusOf([&] { updateHighScores(playersScoring(5, 0), table, busy); }), 33);
+  EXPECT_EQ(busy.opens + busy.replaces, 0) << "neither read nor written without the lock";
+}
+
+// The list is read, merged and written back under its lock, which is given back afterwards.
+TEST(UpdateHighScores, ReadsAndWritesUnderTheLock) {
+  struct Watch : scripted::MemoryFiles {
+    std::vector<std::string> calls;
+    platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit,
+                            std::uint64_t offset) override {
+      calls.push_back((locked.count(name) != 0 ? "locked read " : "read ") + std::string(name));
+      return MemoryFiles::read(name, mode, limit, offset);
+    }
+    int replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
+      calls.push_back((locked.count(name) != 0 ? "locked replace " : "replace ") + std::string(name));
+      return MemoryFiles::replace(name, bytes);
+    }
+  } watch;
+  HighScoreTable table;
+  updateHighScores(playersScoring(3, 8), table, watch);
+  EXPECT_EQ(watch.calls, (std::vector<std::string>{"locked read HighScore.Lst", "locked replace HighScore.Lst",
+                                                   "locked read HighScore.Lst", "locked replace HighScore.Lst"}));
+  EXPECT_TRUE(watch.locked.empty());
 }
 
 }  // namespace

@@ -87,7 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Sigquit", readyProgram, "", SIGQUIT, endedBy(SIGQUIT)},
                       EndingCase{"Sigabrt", readyProgram, "", SIGABRT, endedBy(SIGABRT)},
                       EndingCase{"Sigsegv", readyProgram, "", SIGSEGV, endedBy(SIGSEGV)},
-                      EndingCase{"Sigbus", readyProgram, "", SIGBUS, endedBy(SIGBUS)}),
+                      EndingCase{"Sigbus", readyProgram, "", SIGBUS, endedBy(SIGBUS)},
+                      // Every other signal whose default action ends the process.
+                      EndingCase{"Sigusr1", readyProgram, "", SIGUSR1, endedBy(SIGUSR1)},
+                      EndingCase{"Sigusr2", readyProgram, "", SIGUSR2, endedBy(SIGUSR2)},
+                      EndingCase{"Sigalrm", readyProgram, "", SIGALRM, endedBy(SIGALRM)},
+                      EndingCase{"Sigvtalrm", readyProgram, "", SIGVTALRM, endedBy(SIGVTALRM)},
+                      EndingCase{"Sigprof", readyProgram, "", SIGPROF, endedBy(SIGPROF)},
+                      EndingCase{"Sigxcpu", readyProgram, "", SIGXCPU, endedBy(SIGXCPU)},
+                      EndingCase{"Sigsys", readyProgram, "", SIGSYS, endedBy(SIGSYS)},
+                      EndingCase{"ARealTimeSignal", readyProgram, "", SIGRTMIN + 3, endedBy(SIGRTMIN + 3)}),
     test_support::caseName<void (*)(platform::Machine&)>);
 
 // Types 'q' at the ready program: a normal end, the terminal given back.
@@ -95,6 +104,15 @@ void quitAndExpectRestored(PtyRun& run) {
   run.send("q");
   ASSERT_NO_FATAL_FAILURE(test_support::expectEnding(run.finish(), exitsWith(0)));
   expectRestored(run);
+}
+
+// A closed pipe and a file size limit show as failed writes instead: the program goes on.
+TEST(TerminalRestore, SigpipeAndSigxfszAreIgnored) {
+  PtyRun run(readyProgram);
+  ASSERT_TRUE(run.waitFor("READY"));
+  run.signal(SIGPIPE);
+  run.signal(SIGXFSZ);
+  quitAndExpectRestored(run);
 }
 
 TEST(TerminalRestore, RuntimeErrorIsReportedAfterTheRestore) {

@@ -98,7 +98,7 @@ TEST_F(BravikMusicTest, EverySubCommandHasHelpAndNamesABadModule) {
         << err;
     EXPECT_EQ(run(command + " missing.amd" + extra), 1);
     EXPECT_NE(err.find("missing.amd: cannot open the file"), std::string::npos) << err;
-    EXPECT_EQ(run(command), 1) << "no file given";
+    EXPECT_EQ(run(command), 2) << "no file given";
   }
 }
 
@@ -133,8 +133,8 @@ TEST_F(BravikMusicTest, RenderWritesAWavFileOfTheSongsLength) {
   EXPECT_EQ(Bytes(c.begin(), c.begin() + 44), wavHeader(44100, 22050));
   EXPECT_EQ(c.size(), 44u + 2 * 22050);
 
-  EXPECT_EQ(run("render song.amd d.wav --seconds 1 --loops 2"), 1);
-  EXPECT_EQ(run("render song.amd d.wav --rate 12"), 1);
+  EXPECT_EQ(run("render song.amd d.wav --seconds 1 --loops 2"), 2);
+  EXPECT_EQ(run("render song.amd d.wav --rate 12"), 2);
   EXPECT_NE(err.find("--rate wants"), std::string::npos) << err;
 }
 

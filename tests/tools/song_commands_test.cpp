@@ -57,9 +57,9 @@ TEST_F(SongCommands, HelpAndMissingFiles) {
   for (const std::string command : {"build", "dump"}) {
     EXPECT_EQ(run(command + " --help"), 0);
     EXPECT_NE(out.find("usage: bravik-music " + command), std::string::npos) << out;
-    EXPECT_EQ(run(command), 1);
+    EXPECT_EQ(run(command), 2);
     EXPECT_EQ(run(command + " missing x.amd"), 1);
-    EXPECT_EQ(err, "missing: cannot open the file\n");
+    EXPECT_EQ(err, "bravik-music " + command + ": missing: cannot open the file (No such file or directory)\n");
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(SongCommands, BuildNamesTheFileLineAndColumnOfAMistake) {
   text.replace(at + 1, 11, "00 | C-4 27");
   writeText(dir / "bad.bsong", text);
   EXPECT_EQ(run("build bad.bsong bad.amd"), 1);
-  EXPECT_EQ(err, "bad.bsong:" + std::to_string(line) + ":10: an instrument is 01..26, found '27'\n");
+  EXPECT_EQ(err, "bravik-music build: bad.bsong:" + std::to_string(line) + ":10: an instrument is 01..26, found '27'\n");
   EXPECT_FALSE(fs::exists(dir / "bad.amd"));
 }
 
@@ -98,7 +98,7 @@ TEST_F(SongCommands, AnOddModuleRebuiltLogsTheSameWrites) {
   EXPECT_EQ(out, oddLog);
   writeText(dir / "short.amd", std::string(odd.begin(), odd.begin() + 0x440));
   EXPECT_EQ(run("dump short.amd"), 1);
-  EXPECT_EQ(err, "short.amd: not a valid module: the file ends inside the pattern table\n");
+  EXPECT_EQ(err, "bravik-music dump: short.amd: not a valid module: the file ends inside the pattern table\n");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands.h"
-#include "files.h"
+#include "tune.h"
 #include "music/song_module.h"
 #include "music/song_source.h"
 
@@ -15,7 +15,7 @@ int buildUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: bravik-music build SOURCE OUT.amd\n"
                "Compiles a module source (docs/module-source.md) into an AMD module.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 }  // namespace
@@ -25,25 +25,17 @@ int buildCommand(Arguments args) {
   if (args.size() != 2) return buildUsage(stderr);
   const std::string source(args[0]);
   const std::string output(args[1]);
-  std::string readError;
-  const auto input = readInputFile(source, readError);
-  if (!input) {
-    std::fprintf(stderr, "%s: %s\n", source.c_str(), readError.c_str());
-    return 1;
-  }
+  const auto input = readInput("build", source);
+  if (!input) return 1;
   const std::string text(input->begin(), input->end());
   std::vector<std::uint8_t> bytes;
   try {
     bytes = music::compileSong(music::parseSongSource(text));
   } catch (const music::SongError& error) {
-    std::fprintf(stderr, "%s\n", music::describeSongError(error, source).c_str());
-    return 1;
+    // The message quotes the source, so it passes through fail's text check.
+    return fail("build", music::describeSongError(error, source));
   }
-  if (!writeOutputFile(output, std::string(bytes.begin(), bytes.end()))) {
-    std::fprintf(stderr, "%s: cannot write the file\n", output.c_str());
-    return 1;
-  }
-  return 0;
+  return writeOutput("build", output, bytes) ? 0 : 1;
 }
 
 }  // namespace bravik::tools

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "files.h"
+#include "tune.h"
 #include "music/song_module.h"
 #include "music/song_source.h"
 
@@ -17,7 +17,7 @@ int dumpUsage(std::FILE* out) {
                "usage: bravik-music dump FILE.amd [OUT.bsong]\n"
                "Writes the module as source text (docs/module-source.md), to OUT or standard output.\n"
                "'bravik-music build' turns it back into a module that plays the same.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 }  // namespace
@@ -26,29 +26,20 @@ int dumpCommand(Arguments args) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return dumpUsage(stdout);
   if (args.empty() || args.size() > 2) return dumpUsage(stderr);
   const std::string input(args[0]);
-  std::string readError;
-  const auto bytes = readInputFile(input, readError);
-  if (!bytes) {
-    std::fprintf(stderr, "%s: %s\n", input.c_str(), readError.c_str());
-    return 1;
-  }
+  const auto bytes = readInput("dump", input);
+  if (!bytes) return 1;
   std::string text;
   try {
     text = music::writeSongSource(music::decompileModule(*bytes));
   } catch (const music::SongError& error) {
-    std::fprintf(stderr, "%s: not a valid module: %s\n", input.c_str(), error.what());
-    return 1;
+    return fail("dump", input + ": not a valid module: " + error.what());
   }
   if (args.size() == 1) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // Checked as main returns, with everything else written to standard output.
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
   }
   const std::string output(args[1]);
-  if (!writeOutputFile(output, text)) {
-    std::fprintf(stderr, "%s: cannot write the file\n", output.c_str());
-    return 1;
-  }
-  return 0;
+  return writeOutput("dump", output, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ? 0 : 1;
 }
 
 }  // namespace bravik::tools

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "music/module_format.h"
+#include "support/text.h"
 #include "tune.h"
 
 namespace bravik::tools {
@@ -16,7 +17,7 @@ int infoUsage(std::FILE* out) {
                "each pattern's nine tracks and the track records, and tells how long the song\n"
                "plays before it repeats, in rows and seconds, following speed and tempo changes,\n"
                "position jumps and pattern breaks as the player does.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 void printLength(const music::SongWalk& walk) {
@@ -109,7 +110,7 @@ int infoCommand(Arguments args) {
   const auto tune = loadTune("info", line.positional[0], false);
   if (!tune) return 1;
   const music::ModuleView module(tune->bytes);
-  std::printf("%s: ", tune->file.c_str());
+  std::printf("%s: ", shownName(tune->file).c_str());
   if (tune->song && !tune->song->title.empty()) std::printf("\"%s\", ", tune->song->title.c_str());
   std::printf("%zu bytes\n", tune->bytes.size());
   if (!tune->walk->rows.empty()) printLength(*tune->walk);

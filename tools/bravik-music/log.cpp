@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "files.h"
+#include "tune.h"
 #include "music/module_format.h"
 #include "music/register_log.h"
 
@@ -21,7 +21,7 @@ int logUsage(std::FILE* out) {
                "Plays the module for N ticks on a present synthesiser and prints every write:\n"
                "'init RR VV' and 'init pit DDDD' from starting, 'T RR VV' and 'T pit DDDD'\n"
                "during tick T (from 1), 'stop pit DDDD' and 'stop RR VV' from stopping.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 std::optional<std::uint32_t> parseCount(std::string_view text) {
@@ -41,8 +41,8 @@ int logCommand(Arguments args) {
     if (args[i] == "--ticks" && i + 1 < args.size()) {
       ticks = parseCount(args[++i]);
       if (!ticks) {
-        std::fprintf(stderr, "bravik-music log: --ticks wants a whole number of ticks\n");
-        return 1;
+        fail("log", "--ticks wants a whole number of ticks");
+        return 2;
       }
     } else if (!file && !args[i].starts_with("--")) {
       file = std::string(args[i]);
@@ -52,21 +52,13 @@ int logCommand(Arguments args) {
   }
   if (!file || !ticks) return logUsage(stderr);
 
-  std::string error;
-  const auto bytes = readInputFile(*file, error);
-  if (!bytes) {
-    std::fprintf(stderr, "bravik-music log: %s: %s\n", file->c_str(), error.c_str());
-    return 1;
-  }
-  if (const auto problem = music::moduleProblem(*bytes)) {
-    std::fprintf(stderr, "bravik-music log: %s: not a playable module: %.*s\n", file->c_str(),
-                 static_cast<int>(problem->size()), problem->data());
-    return 1;
-  }
-  std::ios::sync_with_stdio(false);
+  const auto bytes = readInput("log", *file);
+  if (!bytes) return 1;
+  if (const auto problem = music::moduleProblem(*bytes))
+    return fail("log", *file + ": not a playable module: " + std::string(*problem));
+  std::ios::sync_with_stdio(false);  // a long log: std::cout's own buffer; checked as main returns
   music::writeRegisterLog(*bytes, *ticks, std::cout);
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return 0;
 }
 
 }  // namespace bravik::tools

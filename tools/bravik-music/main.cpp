@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "support/output.h"
+#include "support/text.h"
 
 namespace {
 
@@ -29,18 +31,20 @@ int usage(std::FILE* out) {
     std::fprintf(out, "  %-7.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                  static_cast<int>(c.summary.size()), c.summary.data());
   std::fprintf(out, "\n'bravik-music COMMAND --help' tells more.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
+}
+
+int run(const std::vector<std::string_view>& args) {
+  if (args.empty()) return usage(stderr);
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return usage(stdout);
+  for (const auto& c : commands)
+    if (c.name == args[0]) return c.run(bravik::tools::Arguments(args).subspan(1));
+  std::fprintf(stderr, "bravik-music: unknown command '%s'\n", bravik::tools::shownName(args[0]).c_str());
+  return usage(stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return usage(stderr);
-  if (args[0] == "--help" || args[0] == "-h") return usage(stdout);
-  for (const auto& c : commands)
-    if (c.name == args[0]) return c.run(bravik::tools::Arguments(args).subspan(1));
-  std::fprintf(stderr, "bravik-music: unknown command '%.*s'\n", static_cast<int>(args[0].size()),
-               args[0].data());
-  return usage(stderr);
+  return bravik::tools::finishStandardOutput("bravik-music", run(std::vector<std::string_view>(argv + 1, argv + argc)));
 }

@@ -16,6 +16,7 @@
 #include "music/player.h"
 #include "music/work_area.h"
 #include "opl2/tables.h"
+#include "support/text.h"
 #include "tune.h"
 
 namespace bravik::tools {
@@ -28,7 +29,7 @@ int playUsage(std::FILE* out) {
                "card. On a terminal it shows the song position, the row and each channel's note\n"
                "and level; q (or Esc) quits. Without --seconds or --loops a module plays until q\n"
                "on a terminal, and once through otherwise.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 // The terminal in single-key mode for as long as it lives, the cursor hidden.
@@ -106,7 +107,7 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
   std::string out = "\x1b[H";
   char line[160];
   const double seconds = static_cast<double>(f.samples) / opl2::SoundClock::sampleRate;
-  std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n", tune.file.c_str(),
+  std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n", shownName(tune.file).c_str(),
                 rate, latency * 1000);
   out += line;
   if (f.module)
@@ -185,7 +186,7 @@ int playCommand(Arguments args) {
   if (line.help) return playUsage(stdout);
   if (line.positional.size() != 1) return playUsage(stderr);
   const auto length = readTuneLength("play", line);
-  if (!length) return 1;
+  if (!length) return 2;
   const auto tune = loadTune("play", line.positional[0], true);
   if (!tune) return 1;
   warnSkipped("play", *tune);
@@ -196,6 +197,11 @@ int playCommand(Arguments args) {
   // A module plays on until q on a terminal; anything else has an end.
   std::optional<std::uint64_t> end;
   if (length->given || !keys.active() || tune->vgm) end = tuneSamples(*tune, *length);
+  constexpr auto longest = static_cast<std::uint64_t>(maxTuneSeconds * opl2::SoundClock::sampleRate);
+  if (end && *end > longest) {
+    (void)fail("play", "warning: " + line.positional[0] + " plays longer than 6 hours; it stops after 6");
+    end = longest;
+  }
 
   music::WorkArea work;
   music::Player player(*device, *device);

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "music/render.h"
 #include "opl2/resampler.h"
 #include "platform/emulated_card.h"
+#include "support/files.h"
 #include "tune.h"
 
 namespace bravik::tools {
@@ -26,7 +28,7 @@ int renderUsage(std::FILE* out) {
                "  --seconds S  play S seconds instead\n"
                "  --rate R     sample rate of the file, 8000..192000 (default 49716, the chip's\n"
                "               own rate; other rates are resampled with a windowed-sinc filter)\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 // The chip's samples on demand: the module's player, or a VGM played from the timer.
@@ -84,13 +86,33 @@ std::optional<std::uint32_t> readRate(const CommandLine& line) {
   return static_cast<std::uint32_t>(*rate);
 }
 
+constexpr std::uint32_t chipRate = opl2::SoundClock::sampleRate;
+
+std::string hours(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f hours", seconds / 3600);
+  return text;
+}
+
+// Why a render of this many chip samples cannot be made into a WAV file at the rate, if it
+// cannot: longer than any input may play, or more samples than a WAV file's sizes describe.
+std::optional<std::string> lengthProblem(const std::string& file, std::uint64_t chipSamples, std::uint32_t rate) {
+  const double seconds = static_cast<double>(chipSamples) / chipRate;
+  if (seconds > maxTuneSeconds)
+    return file + " plays " + hours(seconds) + "; a render is at most " + hours(maxTuneSeconds) +
+           " long (--seconds S takes the start)";
+  const std::uint64_t samples = (chipSamples * rate + chipRate - 1) / chipRate;
+  if (samples > music::maxWavSamples)
+    return hours(seconds) + " at " + std::to_string(rate) + " Hz are more samples than a WAV file can hold (" +
+           hours(static_cast<double>(music::maxWavSamples) / rate) + " at this rate): give --seconds or a lower --rate";
+  return std::nullopt;
+}
+
 // Writes the samples of the performance to the file, resampled to the file's rate.
-bool writeWav(std::FILE* file, Performance& performance, std::uint64_t chipSamples,
-              std::uint32_t rate) {
-  constexpr std::uint32_t chipRate = opl2::SoundClock::sampleRate;
+bool writeWav(OutputFile& file, Performance& performance, std::uint64_t chipSamples, std::uint32_t rate) {
   const std::uint64_t samples = (chipSamples * rate + chipRate - 1) / chipRate;
   const auto header = music::wavHeader(rate, static_cast<std::uint32_t>(samples));
-  bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+  bool ok = file.write(header);
   opl2::Resampler resampler(chipRate, rate);
   const opl2::Resampler::Source source = [&](std::span<std::int16_t> in) { performance.render(in); };
   std::vector<std::int16_t> chunk(4096);
@@ -109,7 +131,7 @@ bool writeWav(std::FILE* file, Performance& performance, std::uint64_t chipSampl
     }
     bytes.clear();
     music::appendWavSamples(bytes, out);
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = file.write(bytes);
     done += n;
     progress.update(done);
   }
@@ -128,18 +150,18 @@ int renderCommand(Arguments args) {
   if (line.positional.size() != 2) return renderUsage(stderr);
   const auto length = readTuneLength("render", line);
   const auto rate = readRate(line);
-  if (!length || !rate) return 1;
+  if (!length || !rate) return 2;
   const auto tune = loadTune("render", line.positional[0], true);
   if (!tune) return 1;
   warnSkipped("render", *tune);
   const std::uint64_t chipSamples = tuneSamples(*tune, *length);
+  // Refused before anything is written: a file is written whole and right, or not at all.
+  if (const auto problem = lengthProblem(line.positional[0], chipSamples, *rate)) return fail("render", *problem);
 
   const std::string& name = line.positional[1];
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return fail("render", name + ": cannot create the file");
+  OutputFile file(name);
   Performance performance(*tune, length->loops);
-  const bool written = writeWav(file, performance, chipSamples, *rate);
-  if (std::fclose(file) != 0 || !written) return fail("render", name + ": cannot write the file");
+  if (!writeWav(file, performance, chipSamples, *rate) || !file.finish()) return fail("render", name + ": " + file.error());
   return 0;
 }
 

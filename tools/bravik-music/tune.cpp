@@ -4,16 +4,27 @@
 #include <cmath>
 #include <cstdio>
 
-#include "files.h"
 #include "music/module_format.h"
 #include "music/render.h"
 #include "music/song_module.h"
+#include "support/files.h"
+#include "support/text.h"
 
 namespace bravik::tools {
-namespace {
 
+std::optional<std::vector<std::uint8_t>> readInput(std::string_view command, const std::string& file) {
+  std::string error;
+  auto bytes = readInputFile(file, maxInputBytes, error);
+  if (!bytes) fail(command, file + ": " + error);
+  return bytes;
+}
 
-}  // namespace
+bool writeOutput(std::string_view command, const std::string& file, std::span<const std::uint8_t> bytes) {
+  std::string error;
+  if (writeOutputFile(file, bytes, error)) return true;
+  fail(command, file + ": " + error);
+  return false;
+}
 
 std::optional<std::string> parseCommandLine(Arguments args,
                                             std::initializer_list<std::string_view> valued,
@@ -37,7 +48,7 @@ std::optional<std::string> parseCommandLine(Arguments args,
 
 int fail(std::string_view command, const std::string& message) {
   std::fprintf(stderr, "bravik-music %.*s: %s\n", static_cast<int>(command.size()), command.data(),
-               message.c_str());
+               shownName(message).c_str());
   return 1;
 }
 
@@ -53,12 +64,8 @@ std::optional<double> parseNumber(std::string_view text, double low, double high
 std::optional<Tune> loadTune(std::string_view command, const std::string& file, bool allowVgm) {
   Tune tune;
   tune.file = file;
-  std::string error;
-  auto bytes = readInputFile(file, error);
-  if (!bytes) {
-    fail(command, file + ": " + error);
-    return std::nullopt;
-  }
+  auto bytes = readInput(command, file);
+  if (!bytes) return std::nullopt;
   tune.bytes = std::move(*bytes);
   if (allowVgm && music::looksLikeVgm(tune.bytes)) {
     music::VgmResult parsed = music::parseVgm(tune.bytes);
@@ -91,7 +98,7 @@ std::optional<TuneLength> readTuneLength(std::string_view command, const Command
     return std::nullopt;
   }
   if (seconds != line.options.end()) {
-    length.seconds = parseNumber(seconds->second, 0, 6 * 3600);
+    length.seconds = parseNumber(seconds->second, 0, maxTuneSeconds);
     if (!length.seconds) {
       fail(command, "--seconds wants a number of seconds from 0 to 21600");
       return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,17 @@
 
 namespace bravik::tools {
 
+// Larger files are no module, source or VGM of this chip worth reading.
+inline constexpr std::size_t maxInputBytes = 64u << 20;
+// No render or play is longer, whatever the input: a VGM of long waits could ask for hundreds
+// of hours.
+inline constexpr double maxTuneSeconds = 6 * 3600;
+
+// FILE's bytes, at most maxInputBytes; says why and gives nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readInput(std::string_view command, const std::string& file);
+// Writes OUT whole (safely: support/files.h); says why and returns false when it cannot.
+bool writeOutput(std::string_view command, const std::string& file, std::span<const std::uint8_t> bytes);
+
 struct CommandLine {
   std::vector<std::string> positional;
   std::map<std::string, std::string, std::less<>> options;  // "--seconds" -> "12"
@@ -27,7 +39,8 @@ std::optional<std::string> parseCommandLine(Arguments args,
                                             std::initializer_list<std::string_view> valued,
                                             CommandLine& out);
 
-// "bravik-music COMMAND: message" on stderr; returns the exit status 1.
+// "bravik-music COMMAND: message" on stderr, the message shown as text (file names and what
+// came from files in it); returns the exit status 1.
 int fail(std::string_view command, const std::string& message);
 
 // A whole number or a decimal in [low, high], or nothing.

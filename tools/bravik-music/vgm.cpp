@@ -16,7 +16,7 @@ int vgmUsage(std::FILE* out) {
                "Writes every register write the player makes, from the start of the song until\n"
                "it repeats itself, as a VGM 1.51 file for a YM3812 at 3579545 Hz, with the loop\n"
                "point set where the song goes on repeating.\n");
-  return out == stdout ? 0 : 1;
+  return out == stdout ? 0 : 2;
 }
 
 struct WriteLog : opl2::WriteObserver {
@@ -63,12 +63,7 @@ int vgmCommand(Arguments args) {
   const auto tune = loadTune("vgm", line.positional[0], false);
   if (!tune) return 1;
   const std::vector<std::uint8_t> bytes = moduleToVgm(*tune);
-  const std::string& name = line.positional[1];
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return fail("vgm", name + ": cannot create the file");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) return fail("vgm", name + ": cannot write the file");
-  return 0;
+  return writeOutput("vgm", line.positional[1], bytes) ? 0 : 1;
 }
 
 }  // namespace bravik::tools

@@ -1,0 +1,55 @@
+#include "host/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace bravik::host {
+
+OpenedFile openRegularFile(const std::filesystem::path& path, int flags) {
+  OpenedFile opened;
+  opened.file = FileDescriptor(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!opened.file.valid()) {
+    opened.error = errno;
+    return opened;
+  }
+  struct stat info {};
+  if (::fstat(opened.file.get(), &info) != 0) {
+    opened.error = errno;
+    opened.file = FileDescriptor();
+    return opened;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    opened.error = EACCES;
+    opened.notRegular = true;
+    opened.file = FileDescriptor();
+    return opened;
+  }
+  // Regular files never block; the flag goes so that nothing later sees it.
+  const int status = ::fcntl(opened.file.get(), F_GETFL);
+  if (status != -1) (void)::fcntl(opened.file.get(), F_SETFL, status & ~O_NONBLOCK);
+  opened.length = static_cast<std::uint64_t>(info.st_size);
+  return opened;
+}
+
+ReadBytes readAt(int fd, std::uint64_t offset, std::size_t limit) {
+  ReadBytes result;
+  result.bytes.resize(limit);
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::pread(fd, result.bytes.data() + got, limit - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = errno;
+      break;
+    }
+    if (n == 0) break;  // the end of the file (it may have shrunk meanwhile)
+    got += static_cast<std::size_t>(n);
+  }
+  result.bytes.resize(got);
+  return result;
+}
+
+}  // namespace bravik::host
