@@ -56,6 +56,13 @@ class SongCheck : public testing::MusicToolTest {
     std::ofstream(dir / "song.bsong", std::ios::binary) << writeSongSource(song);
     return run("check song.bsong " + options);
   }
+  // Writes the song as a module and checks that.
+  int checkModule(const Song& song) {
+    const auto module = compileSong(song);
+    std::ofstream(dir / "song.amd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    return run("check song.amd");
+  }
   bool says(const std::string& text) const { return out.find(text) != std::string::npos; }
   // The report's line that begins with `start` (after its indent), or nothing.
   std::string line(const std::string& start) const {
@@ -77,11 +84,8 @@ TEST_F(SongCheck, ACleanSongPasses) {
   EXPECT_TRUE(says("the loop (7.68 s, 64 rows) has 4 bars, 1 different")) << out;
   EXPECT_TRUE(says("verdict: passes")) << out;
   // The module checks the same, and every run gives the same figures.
-  const auto module = compileSong(chords());
-  std::ofstream(dir / "song.amd", std::ios::binary).write(reinterpret_cast<const char*>(module.data()),
-                                                            static_cast<std::streamsize>(module.size()));
   const std::string fromSource = out.substr(out.find('\n'));
-  EXPECT_EQ(run("check song.amd"), 0);
+  EXPECT_EQ(checkModule(chords()), 0);
   EXPECT_EQ(out.substr(out.find('\n')), fromSource);
 }
 
@@ -95,6 +99,9 @@ TEST_F(SongCheck, AClashOnAStrongBeatFailsUnlessItIsMeant) {
   EXPECT_EQ(check(song), 0) << out;
   EXPECT_TRUE(says("pattern 0 row 16 (position 0): strong beat, meant")) << out;
   EXPECT_TRUE(says("16 clash, 0 on strong beats and not meant; 4 meant")) << out;
+  // The module keeps no marks: checked as a module, the same song fails and says why.
+  EXPECT_EQ(checkModule(song), 1);
+  EXPECT_TRUE(says("(a module keeps no marks of meant harmony")) << out;
   // Off the beat it is counted, not failed: an F# cut short by a G before the next beat.
   song = chords();
   song.patterns[0].channels[3][1] = note(7, 4);
@@ -112,16 +119,21 @@ TEST_F(SongCheck, ANoteRestartedWhileLoudClicksAndALegatoOneDoesNot) {
   // Sixteen notes and the one that starts the loop again.
   EXPECT_TRUE(clicks(0, " 17 notes,   16 click")) << out;
   EXPECT_TRUE(says("pattern 0 rows 0 4 8 12 16")) << out;
-  // The same notes reached by a portamento fast enough to arrive at once: nothing restarts.
+  // The same notes reached by a portamento fast enough to arrive at once, in a loop that goes
+  // back to a second pattern of such notes: nothing restarts.
   for (std::size_t r = 4; r < songRows; r += 4) {
     SongEvent& e = *song.patterns[0].channels[0][r];
     e.instrument = 0;
     e.effect = Effect::tonePortamento;
     e.parameter = 127;
   }
+  song.patterns.push_back(song.patterns[0]);
+  song.patterns[1].channels[0][0] = song.patterns[1].channels[0][4];
+  song.patterns[1].channels[0][0]->note = 1;
+  song.patterns[1].channels[8][63] = SongEvent{0, 0, 0, Effect::positionJump, 1};
+  song.order = {0, 1};
   EXPECT_EQ(check(song), 0) << out;
-  EXPECT_TRUE(clicks(0, " 2 notes,    1 click")) << out;
-  EXPECT_TRUE(says("pattern 0 row 0\n")) << out;  // only where the loop starts it again
+  EXPECT_TRUE(clicks(0, " 1 notes,    0 click")) << out;
 }
 
 TEST_F(SongCheck, ALoopThatGoesBackLouderJumps) {

@@ -33,6 +33,7 @@ int checkUsage(std::FILE* out) {
 struct LoadedSong {
   music::Song song;
   std::vector<std::uint8_t> module;
+  bool source = false;  // read from a module source, not from a module
 };
 
 std::optional<LoadedSong> loadSong(const std::string& file) {
@@ -43,8 +44,9 @@ std::optional<LoadedSong> loadSong(const std::string& file) {
     return std::nullopt;
   }
   LoadedSong loaded;
+  loaded.source = file.size() > 6 && file.ends_with(".bsong");
   try {
-    if (file.size() > 6 && file.ends_with(".bsong")) {
+    if (loaded.source) {
       loaded.song = music::parseSongSource(std::string(bytes->begin(), bytes->end()));
       loaded.module = music::compileSong(loaded.song);
     } else {
@@ -91,6 +93,7 @@ int checkCommand(Arguments args) {
       status = 1;
       continue;
     }
+    options.module = !loaded->source;
     const check::Performance performance = check::perform(loaded->song, loaded->module);
     const check::Report report = check::checkPerformance(performance, options);
     const std::string text = check::reportText(file, loaded->song, performance, report, options);

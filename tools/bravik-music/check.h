@@ -20,6 +20,7 @@ inline constexpr int channels = 9;
 inline constexpr double chipRate = 49716.0;
 
 struct Options {
+  bool module = false;        // the song is a module, which keeps no marks of meant harmony
   int rowsPerBeat = 4;        // a beat of four rows; the strong beats are its first rows
   int beatsPerBar = 4;
   double mixRange = 24.0;     // dB: a channel this far below the mix is not heard in a chord

@@ -12,35 +12,24 @@ namespace bravik::tools::check {
 namespace {
 
 constexpr std::uint64_t window = 149;   // 3 ms of chip samples
-constexpr double steeper = 4;           // a step this many times the waveform's own slope
+constexpr double steeper = 4;           // a step this many times the waveform's own steepest
 constexpr double smallestStep = 32;     // sample units: about -60 dBFS, inaudible below
 constexpr double burstRatio = 4;        // 6 dB more energy above 8 kHz than either side
 constexpr double quietestBurst = -70;   // dBFS of the high band
 
-// The RMS of the sample-to-sample differences over x[from, to): the waveform's own slope.
-double slope(const std::vector<std::int16_t>& x, std::uint64_t from, std::uint64_t to) {
-  from = std::max<std::uint64_t>(from, 1);
-  to = std::min<std::uint64_t>(to, x.size());
-  if (from >= to) return 0;
-  double sum = 0;
-  for (std::uint64_t i = from; i < to; ++i) {
-    const double d = static_cast<double>(x[i]) - x[i - 1];
-    sum += d * d;
-  }
-  return std::sqrt(sum / static_cast<double>(to - from));
+// The largest difference between two neighbouring samples of x[from, to): how steep the
+// waveform itself gets (its steepest, so that a bright wave's own edges are no click).
+double largestStep(const std::vector<std::int16_t>& x, std::uint64_t from, std::uint64_t to) {
+  double step = 0;
+  for (std::uint64_t i = std::max<std::uint64_t>(from, 1); i < std::min<std::uint64_t>(to, x.size()); ++i)
+    step = std::max(step, std::abs(static_cast<double>(x[i]) - x[i - 1]));
+  return step;
 }
 
 double energy(const std::vector<std::int16_t>& x, std::uint64_t from, std::uint64_t to) {
   double sum = 0;
   for (std::uint64_t i = from; i < std::min<std::uint64_t>(to, x.size()); ++i) sum += static_cast<double>(x[i]) * x[i];
   return sum;
-}
-
-double largestStep(const std::vector<std::int16_t>& x, std::uint64_t from, std::uint64_t to) {
-  double step = 0;
-  for (std::uint64_t i = std::max<std::uint64_t>(from, 1); i < std::min<std::uint64_t>(to, x.size()); ++i)
-    step = std::max(step, std::abs(static_cast<double>(x[i]) - x[i - 1]));
-  return step;
 }
 
 // Running sums of the energy above 8 kHz, so that any stretch's energy is one subtraction.
@@ -83,7 +72,7 @@ ChannelClicks channelClicks(const Performance& p, int c) {
     const std::uint64_t before = note.firstWrite > window ? note.firstWrite - window : 0;
     const std::uint64_t start = note.keyOn, after = note.keyOn + 5;
     const double step = largestStep(x, note.firstWrite, after);
-    const double own = std::max(slope(x, before, note.firstWrite), slope(x, after, after + window));
+    const double own = std::max(largestStep(x, before, note.firstWrite), largestStep(x, after, after + window));
     if (step > steeper * own && step >= smallestStep) {
       ++out.clicks;
       if (tick.row) out.where.push_back(p.place(*tick.row));

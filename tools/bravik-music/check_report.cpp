@@ -77,13 +77,15 @@ void lengthSection(std::string& out, const Performance& p) {
                 w.rows.size() - w.loopIndex, p.place(first).pattern, p.place(first).row, p.place(first).position);
 }
 
-void harmonySection(std::string& out, const Harmony& h) {
+void harmonySection(std::string& out, const Harmony& h, const Options& options) {
   const std::size_t meant = static_cast<std::size_t>(std::count_if(h.rows.begin(), h.rows.end(), [](const ClashRow& r) { return r.meant; }));
   const std::size_t glides = static_cast<std::size_t>(std::count_if(h.rows.begin(), h.rows.end(), [](const ClashRow& r) { return r.glide && !r.meant; }));
   out += format("\nharmony: %zu of the %zu rows played clash, %zu of them on strong beats\n", h.clashRowsPlayed,
                 h.rowsPlayed, h.strongClashRowsPlayed);
   out += format("  by pattern and row: %zu clash, %zu on strong beats and not meant; %zu meant, %zu in glides\n",
                 h.rows.size(), h.unmarkedStrong(), meant, glides);
+  if (options.module && h.unmarkedStrong() != 0)
+    out += "  (a module keeps no marks of meant harmony: its source may mark some of these)\n";
   for (std::size_t i = 0; i < h.rows.size();) {
     // A run of rows of one pattern, played at the same positions and tagged alike, is one entry.
     const ClashRow& first = h.rows[i];
@@ -208,7 +210,7 @@ std::string reportText(const std::string& name, const music::Song& song, const P
   if (!song.title.empty()) out += ": \"" + song.title + "\"";
   out += "\n";
   lengthSection(out, p);
-  harmonySection(out, report.harmony);
+  harmonySection(out, report.harmony, options);
   clickSection(out, report.clicks, options);
   seamSection(out, report.seam);
   levelSection(out, report.level);
