@@ -176,6 +176,13 @@ TEST_F(SongCheck, HelpAndFilesThatAreNoSong) {
   EXPECT_EQ(run("check bad.bsong"), 1);
   EXPECT_NE(err.find("bad.bsong:2:9: expected pattern 0"), std::string::npos) << err;
   EXPECT_EQ(run("check --rows-per-beat 0 bad.bsong"), 1);
+  // Nine patterns of 64 rows at 31 ticks a row and 18.2 ticks a second: more than 15 minutes.
+  Song slow = testSong();
+  slow.patterns[0].channels[8][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 31};
+  slow.patterns[0].channels[7][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 0};
+  slow.order.assign(9, 0);
+  EXPECT_EQ(check(slow), 1);
+  EXPECT_NE(err.find("song.bsong: the song plays more than 15 minutes before it repeats"), std::string::npos) << err;
 }
 
 }  // namespace

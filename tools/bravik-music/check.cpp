@@ -7,12 +7,15 @@
 #include "commands.h"
 #include "files.h"
 #include "music/module_format.h"
+#include "music/render_walk.h"
 #include "music/song_module.h"
 #include "music/song_source.h"
 #include "tune.h"
 
 namespace bravik::tools {
 namespace {
+
+constexpr int maxSeconds = 15 * 60;
 
 int checkUsage(std::FILE* out) {
   std::fprintf(out,
@@ -94,6 +97,14 @@ int checkCommand(Arguments args) {
       continue;
     }
     options.module = !loaded->source;
+    // The performance is kept whole, ten times over (the mix and each channel alone).
+    const music::SongWalk walk = music::walkModule(loaded->module);
+    if (!walk.repeats || walk.seconds() > maxSeconds) {
+      fail("check", file + ": the song plays more than " + std::to_string(maxSeconds / 60) +
+                        " minutes before it repeats; the checker plays at most that");
+      status = 1;
+      continue;
+    }
     const check::Performance performance = check::perform(loaded->song, loaded->module);
     const check::Report report = check::checkPerformance(performance, options);
     const std::string text = check::reportText(file, loaded->song, performance, report, options);
