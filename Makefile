@@ -9,7 +9,7 @@ TOOLS   = bravik-cfg ansidat bravik-music
 .DEFAULT_GOAL := play
 
 .PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean \
-        install packages
+        install packages song-report
 
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh).
 PACKAGE_GROUPS = build \
@@ -82,3 +82,11 @@ clean:
 screenshots: packages
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target screenshots
+
+# The song checker's report of the shipped songs: docs/song-report.md.
+song-report: build
+	{ printf '# The shipped songs, checked\n\n'; \
+	  printf 'Written by `make song-report`: `bravik-music check` ([song-check.md](song-check.md)) on\n'; \
+	  printf 'every song in `data/songs/`.\n\n```\n'; \
+	  $(BUILD)/tools/bravik-music/bravik-music check data/songs/*.bsong || true; \
+	  printf '```\n'; } > docs/song-report.md
