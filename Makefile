@@ -4,7 +4,7 @@ BUILD  ?= build
 ASAN   ?= build-asan
 PLAY   ?= play
 
-.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean
+.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean song-report
 
 play: build
 	mkdir -p $(PLAY)
@@ -62,3 +62,11 @@ clean:
 screenshots:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target screenshots
+
+# The song checker's report of the shipped songs: docs/song-report.md.
+song-report: build
+	{ printf '# The shipped songs, checked\n\n'; \
+	  printf 'Written by `make song-report`: `bravik-music check` ([song-check.md](song-check.md)) on\n'; \
+	  printf 'every song in `data/songs/`.\n\n```\n'; \
+	  $(BUILD)/tools/bravik-music/bravik-music check data/songs/*.bsong || true; \
+	  printf '```\n'; } > docs/song-report.md

@@ -1,5 +1,6 @@
 // The module source compiler: any text either gives a SongError or a song that compiles to a
-// playable module, decompiles to the same song, and writes a source that reads back the same.
+// playable module, decompiles to the same song (but for the rows marked as meant harmony, which
+// only the source keeps), and writes a source that reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const music::SongError&) {
     fuzz::require(false, "a compiled song decompiles");
   }
-  fuzz::require(back == song, "the module decompiles to the song it came from");
+  music::Song unmarked = song;
+  for (auto& pattern : unmarked.patterns) pattern.meant = {};
+  fuzz::require(back == unmarked, "the module decompiles to the song it came from");
   const std::string source = music::writeSongSource(song);
   try {
     fuzz::require(music::parseSongSource(source) == song, "the written source reads back the same");

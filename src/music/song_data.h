@@ -45,8 +45,13 @@ struct SongInstrument {
 
 struct SongPattern {
   std::array<SongTrack, songChannels> channels{};
+  // Rows whose harmony the author means as it is (a dominant seventh's tritone, say): the song
+  // checker counts their clashes apart. The source keeps them; the module has no place for them.
+  std::array<bool, songRows> meant{};
   std::size_t sourceLine = 0;  // where the pattern began in its source (0: not from a source)
-  bool operator==(const SongPattern& other) const { return channels == other.channels; }
+  bool operator==(const SongPattern& other) const {
+    return channels == other.channels && meant == other.meant;
+  }
 };
 
 struct Song {

@@ -12,6 +12,9 @@ namespace {
 constexpr std::array<std::string_view, 12> noteNames = {"C-", "C#", "D-", "D#", "E-", "F-",
                                                         "F#", "G-", "G#", "A-", "A#", "B-"};
 
+// After a row's nine cells: the row's harmony is meant as it is.
+constexpr std::string_view meantWord = "meant";
+
 struct Token {
   std::string_view text;
   std::size_t column;  // from 1
@@ -225,7 +228,14 @@ class Parser {
       at += 4;
     }
     if (at < tokens.size() && tokens[at].text == "|") ++at;
-    if (at < tokens.size()) fail("unexpected '" + std::string(tokens[at].text) + "' after the ninth channel", n, tokens[at].column);
+    if (at < tokens.size() && tokens[at].text == meantWord) {
+      song_.patterns.back().meant[row] = true;
+      ++at;
+    }
+    if (at < tokens.size())
+      fail("unexpected '" + std::string(tokens[at].text) + "' after the ninth channel (only '" +
+               std::string(meantWord) + "' may follow)",
+           n, tokens[at].column);
     ++rowsSeen_;
   }
 
@@ -341,6 +351,7 @@ void writePattern(std::string& out, const SongPattern& pattern, std::size_t numb
   for (std::size_t r = 0; r < songRows; ++r) {
     out += dec(r, 2);
     for (std::size_t c = 0; c < songChannels; ++c) out += " | " + cellText(pattern.channels[c][r]);
+    if (pattern.meant[r]) out += " | " + std::string(meantWord);
     out += "\n";
   }
 }

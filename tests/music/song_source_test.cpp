@@ -1,6 +1,7 @@
 // The module source format: parsing, writing, and the errors it reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -21,7 +22,8 @@ Song randomSong(std::uint32_t seed) {
     for (auto& value : instrument.registers) value = below(256);
   }
   song.patterns.resize(1 + below(5));
-  for (auto& pattern : song.patterns)
+  for (auto& pattern : song.patterns) {
+    for (auto& meant : pattern.meant) meant = below(8) == 0;
     for (auto& track : pattern.channels) {
       if (below(3) == 0) {
         track = song.patterns[0].channels[0];  // equal tracks get shared
@@ -40,6 +42,7 @@ Song randomSong(std::uint32_t seed) {
         cell = e;
       }
     }
+  }
   song.order.resize(1 + below(128));
   for (auto& entry : song.order) entry = below(static_cast<unsigned>(song.patterns.size()));
   return song;
@@ -73,6 +76,27 @@ std::string minimalSource(const std::string& rowZero, const std::string& extra =
     text += "\n";
   }
   return text;
+}
+
+// The source text with `words` added after the ninth cell of row 0.
+std::string markRowZero(std::string text, const std::string& words) {
+  text.insert(text.find('\n', text.find("\n00 |") + 1), words);
+  return text;
+}
+
+TEST(SongSource, RowsMarkedAsMeantKeepTheirMarkButNotInTheModule) {
+  const Song song = parseSongSource(markRowZero(minimalSource("C-4 01 ...."), " | meant  # a dominant seventh"));
+  EXPECT_TRUE(song.patterns[0].meant[0]);
+  EXPECT_EQ(std::count(song.patterns[0].meant.begin(), song.patterns[0].meant.end(), true), 1);
+  const std::string written = writeSongSource(song);
+  EXPECT_NE(written.find("| ... .. .... | meant\n01 |"), std::string::npos);
+  EXPECT_EQ(parseSongSource(written), song);
+  Song unmarked = song;
+  unmarked.patterns[0].meant[0] = false;
+  EXPECT_NE(unmarked, song);
+  EXPECT_EQ(compileSong(song), compileSong(unmarked));
+  // Without the last '|' too.
+  EXPECT_TRUE(parseSongSource(markRowZero(minimalSource("C-4 01 ...."), " meant")).patterns[0].meant[0]);
 }
 
 TEST(SongSource, ReadsCellsInstrumentsAndComments) {
@@ -109,6 +133,8 @@ TEST(SongSource, MistakesNameTheirLineAndColumn) {
       {minimalSource("C-4 01 9100"), 5, 13, "0..99"},
       {minimalSource("C-4 01"), 5, 13, "a cell is a note"},
       {minimalSource("... .. .... extra"), 5, 18, "expected '|'"},
+      {markRowZero(minimalSource("... .. ...."), " | maybe"), 5, 132, "only 'meant' may follow"},
+      {markRowZero(minimalSource("... .. ...."), " | meant meant"), 5, 138, "only 'meant' may follow"},
       {minimalSource("... .. ....", "instrument 01 \"Again\" 00 00 00 00 00 00 00 00 00 00 00\n"), 3, 12,
        "given twice"},
       {minimalSource("... .. ....", "instrument 02 \"X\" 00 00 00 00 00 00 00 00 00 00 0G\n"), 3, 49,

@@ -15,6 +15,7 @@
 #include "music/render_vgm.h"
 #include "music/render_walk.h"
 #include "music/song_module.h"
+#include "tools/music_tool.h"
 
 namespace bravik::music {
 namespace {
@@ -27,11 +28,6 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string readText(const fs::path& p) {
-  const Bytes b = readBytes(p);
-  return std::string(b.begin(), b.end());
 }
 
 void writeBytes(const fs::path& p, const Bytes& b) {
@@ -59,30 +55,12 @@ Bytes shortSong() {
   return buildModule(m);
 }
 
-class BravikMusicTest : public ::testing::Test {
+class BravikMusicTest : public MusicToolTest {
  protected:
   void SetUp() override {
-    tool = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "bravik-music" /
-           "bravik-music";
-    ASSERT_TRUE(fs::exists(tool)) << tool;
-    dir = fs::path(::testing::TempDir()) / ("bravik_music_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    MusicToolTest::SetUp();
     writeBytes(dir / "song.amd", shortSong());
   }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs `bravik-music ARGS` in the folder; the exit status, stdout and stderr.
-  int run(const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=dummy '" + tool.string() +
-                                "' " + args + " >out.txt 2>err.txt </dev/null";
-    const int status = std::system(command.c_str());
-    out = readText(dir / "out.txt");
-    err = readText(dir / "err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path tool, dir;
-  std::string out, err;
 };
 
 TEST_F(BravikMusicTest, EverySubCommandHasHelpAndNamesABadModule) {

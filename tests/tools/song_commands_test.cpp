@@ -13,6 +13,7 @@
 
 #include "music/song_module.h"
 #include "music/song_source.h"
+#include "tools/music_tool.h"
 #include "tools/song_scramble.h"
 
 namespace bravik::music {
@@ -21,36 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string readText(const fs::path& path) { return testing::readFileText(path); }
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-class SongCommands : public ::testing::Test {
+class SongCommands : public testing::MusicToolTest {
  protected:
-  void SetUp() override {
-    tool = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "bravik-music" /
-           "bravik-music";
-    ASSERT_TRUE(fs::exists(tool)) << tool;
-    dir = fs::path(::testing::TempDir()) / ("bravik_songs_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    songs = fs::path(__FILE__).parent_path() / ".." / ".." / "data" / "songs";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  int run(const std::string& args) {
-    const std::string command =
-        "cd '" + dir.string() + "' && '" + tool.string() + "' " + args + " >out.txt 2>err.txt </dev/null";
-    const int status = std::system(command.c_str());
-    out = readText(dir / "out.txt");
-    err = readText(dir / "err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path tool, dir, songs;
-  std::string out, err;
+  fs::path songs = fs::path(__FILE__).parent_path() / ".." / ".." / "data" / "songs";
 };
 
 TEST_F(SongCommands, HelpAndMissingFiles) {

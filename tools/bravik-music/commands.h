@@ -15,5 +15,6 @@ int vgmCommand(Arguments args);     // the register stream as a VGM file
 int playCommand(Arguments args);    // through the sound card, with a live view
 int buildCommand(Arguments args);   // module source text to .amd
 int dumpCommand(Arguments args);    // .amd to module source text
+int checkCommand(Arguments args);   // what a listener would hear wrong in a song
 
 }  // namespace bravik::tools

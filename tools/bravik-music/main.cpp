@@ -21,6 +21,7 @@ constexpr Command commands[] = {
     {"play", bravik::tools::playCommand, "FILE                  play through the sound card"},
     {"build", bravik::tools::buildCommand, "SOURCE OUT.amd        compile a module source"},
     {"dump", bravik::tools::dumpCommand, "FILE.amd              print a module as source text"},
+    {"check", bravik::tools::checkCommand, "SONG...               clashes, clicks, loop seam, level, repeats"},
 };
 
 int usage(std::FILE* out) {

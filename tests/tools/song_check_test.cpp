@@ -1,0 +1,170 @@
+// bravik-music check on small songs made to show one fault each, and on a clean one.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "music/song_module.h"
+#include "music/song_source.h"
+#include "tools/music_tool.h"
+
+namespace bravik::music {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Instruments of the test songs. A pluck decays to nothing within a beat; a held sine keeps
+// sounding until the next note restarts it; the loud one sounds both operators at full level.
+constexpr std::array<std::uint8_t, 11> pluck{0x01, 0x3F, 0xF0, 0x0F, 0x00, 0x01, 0x00, 0xF6, 0xF6, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 11> heldSine{0x21, 0x3F, 0xF0, 0x0F, 0x00, 0x21, 0x00, 0xF0, 0x0F, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 11> loud{0x21, 0x00, 0xF0, 0x0F, 0x00, 0x21, 0x00, 0xF0, 0x0F, 0x00, 0x01};
+
+SongEvent note(std::uint8_t name, std::uint8_t octave, std::uint8_t instrument = 1,
+               Effect effect = Effect::arpeggio, std::uint8_t parameter = 0) {
+  return {name, octave, instrument, effect, parameter};
+}
+
+// One pattern at the starting speed (120 ms a row), with the three instruments above.
+Song testSong() {
+  Song song;
+  song.title = "check test";
+  song.instruments[0] = {"Pluck", pluck};
+  song.instruments[1] = {"Held sine", heldSine};
+  song.instruments[2] = {"Loud", loud};
+  song.patterns.resize(1);
+  song.order = {0};
+  return song;
+}
+
+// C major plucked on every bar: C-3, E-4 and G-4 (or the given third voice).
+Song chords(std::uint8_t top = 8) {
+  Song song = testSong();
+  for (std::size_t r = 0; r < songRows; r += 16) {
+    song.patterns[0].channels[0][r] = note(1, 3);
+    song.patterns[0].channels[1][r] = note(5, 4);
+    song.patterns[0].channels[2][r] = note(top, 4);
+  }
+  return song;
+}
+
+class SongCheck : public testing::MusicToolTest {
+ protected:
+  // Writes the song as a source and checks it.
+  int check(const Song& song, const std::string& options = "") {
+    std::ofstream(dir / "song.bsong", std::ios::binary) << writeSongSource(song);
+    return run("check song.bsong " + options);
+  }
+  bool says(const std::string& text) const { return out.find(text) != std::string::npos; }
+  // The report's line that begins with `start` (after its indent), or nothing.
+  std::string line(const std::string& start) const {
+    const std::size_t at = out.find("\n  " + start);
+    return at == std::string::npos ? "" : out.substr(at + 3, out.find('\n', at + 1) - at - 3);
+  }
+  bool clicks(int channel, const std::string& counts) const {
+    return line("ch " + std::to_string(channel) + " \"").find(counts) != std::string::npos;
+  }
+};
+
+TEST_F(SongCheck, ACleanSongPasses) {
+  EXPECT_EQ(check(chords()), 0) << out << err;
+  EXPECT_TRUE(says("harmony: 0 of the 64 rows played clash")) << out;
+  // Four notes once through, and the one that starts the loop again.
+  EXPECT_TRUE(clicks(0, "\"Pluck\"") && clicks(0, " 5 notes,    0 click")) << out;
+  EXPECT_TRUE(says(" 0 clipped samples")) << out;
+  EXPECT_TRUE(says("loop seam: pattern 0 row 63 (position 0) to pattern 0 row 0 (position 0)")) << out;
+  EXPECT_TRUE(says("the loop (7.68 s, 64 rows) has 4 bars, 1 different")) << out;
+  EXPECT_TRUE(says("verdict: passes")) << out;
+  // The module checks the same, and every run gives the same figures.
+  const auto module = compileSong(chords());
+  std::ofstream(dir / "song.amd", std::ios::binary).write(reinterpret_cast<const char*>(module.data()),
+                                                            static_cast<std::streamsize>(module.size()));
+  const std::string fromSource = out.substr(out.find('\n'));
+  EXPECT_EQ(run("check song.amd"), 0);
+  EXPECT_EQ(out.substr(out.find('\n')), fromSource);
+}
+
+TEST_F(SongCheck, AClashOnAStrongBeatFailsUnlessItIsMeant) {
+  Song song = chords(7);  // F# over C: a tritone on every bar's first row
+  EXPECT_EQ(check(song), 1);
+  EXPECT_TRUE(says("pattern 0 rows 0-3 (position 0): strong beats 0\n    ch 0 C-3 / ch 2 F#4 tritone")) << out;
+  EXPECT_TRUE(says("16 clash, 4 on strong beats and not meant")) << out;
+  EXPECT_TRUE(says("verdict: fails: 4 clashing rows on strong beats not marked as meant")) << out;
+  for (std::size_t r = 0; r < songRows; r += 16) song.patterns[0].meant[r] = true;
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(says("pattern 0 row 16 (position 0): strong beat, meant")) << out;
+  EXPECT_TRUE(says("16 clash, 0 on strong beats and not meant; 4 meant")) << out;
+  // Off the beat it is counted, not failed: an F# cut short by a G before the next beat.
+  song = chords();
+  song.patterns[0].channels[3][1] = note(7, 4);
+  song.patterns[0].channels[3][3] = note(8, 4);
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(says("2 of the 64 rows played clash, 0 of them on strong beats")) << out;
+  EXPECT_TRUE(says("pattern 0 rows 1-2 (position 0): off the beat\n    ch 0 C-3 / ch 3 F#4 tritone")) << out;
+}
+
+TEST_F(SongCheck, ANoteRestartedWhileLoudClicksAndALegatoOneDoesNot) {
+  Song song = testSong();
+  for (std::size_t r = 0; r < songRows; r += 4)
+    song.patterns[0].channels[0][r] = note(static_cast<std::uint8_t>(1 + r / 4 % 8), 3, 2);
+  EXPECT_EQ(check(song), 0) << out;
+  // Sixteen notes and the one that starts the loop again.
+  EXPECT_TRUE(clicks(0, " 17 notes,   16 click")) << out;
+  EXPECT_TRUE(says("pattern 0 rows 0 4 8 12 16")) << out;
+  // The same notes reached by a portamento fast enough to arrive at once: nothing restarts.
+  for (std::size_t r = 4; r < songRows; r += 4) {
+    SongEvent& e = *song.patterns[0].channels[0][r];
+    e.instrument = 0;
+    e.effect = Effect::tonePortamento;
+    e.parameter = 127;
+  }
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(clicks(0, " 2 notes,    1 click")) << out;
+  EXPECT_TRUE(says("pattern 0 row 0\n")) << out;  // only where the loop starts it again
+}
+
+TEST_F(SongCheck, ALoopThatGoesBackLouderJumps) {
+  Song song = chords();
+  song.patterns.push_back(song.patterns[0]);
+  for (auto& track : song.patterns[1].channels)
+    for (auto& cell : track)
+      if (cell && cell->note) {
+        cell->effect = Effect::setVolume;
+        cell->parameter = 4;
+      }
+  song.order = {0, 1};
+  EXPECT_EQ(check(song), 1);
+  EXPECT_TRUE(says("loop seam: pattern 1 row 63 (position 1) to pattern 0 row 0 (position 0)")) << out;
+  EXPECT_TRUE(says("verdict: fails: a jump at the loop seam")) << out;
+  // So does one that changes its tempo: faster in pattern 1, back to speed 6 in pattern 0.
+  song.patterns[1] = song.patterns[0];
+  song.patterns[0].channels[8][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 6};
+  song.patterns[1].channels[8][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 3};
+  EXPECT_EQ(check(song), 1);
+  EXPECT_TRUE(says("tempo 250.0 BPM before, 125.0 after: a jump")) << out;
+}
+
+TEST_F(SongCheck, NineLoudChannelsClip) {
+  Song song = testSong();
+  for (auto& track : song.patterns[0].channels) track[1] = note(1, 1, 3);
+  EXPECT_EQ(check(song), 1);
+  EXPECT_TRUE(says("verdict: fails: ")) << out;
+  EXPECT_NE(out.find(" clipped samples"), std::string::npos);
+  EXPECT_EQ(out.find(" 0 clipped samples"), std::string::npos) << out;
+}
+
+TEST_F(SongCheck, HelpAndFilesThatAreNoSong) {
+  EXPECT_EQ(run("check --help"), 0);
+  EXPECT_TRUE(says("usage: bravik-music check SONG")) << out;
+  EXPECT_EQ(run("check"), 1);
+  EXPECT_EQ(run("check missing.bsong"), 1);
+  EXPECT_EQ(err, "bravik-music check: missing.bsong: cannot open the file\n");
+  std::ofstream(dir / "bad.bsong") << "title \"x\"\npattern 1\n";
+  EXPECT_EQ(run("check bad.bsong"), 1);
+  EXPECT_NE(err.find("bad.bsong:2:9: expected pattern 0"), std::string::npos) << err;
+  EXPECT_EQ(run("check --rows-per-beat 0 bad.bsong"), 1);
+}
+
+}  // namespace
+}  // namespace bravik::music

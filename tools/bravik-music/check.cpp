@@ -1,0 +1,103 @@
+// bravik-music check SONG...: measures what a listener would hear wrong in a song (a module
+// source or a module) and says where, so that a song is checked before anyone plays it.
+#include <cstdio>
+#include <string>
+
+#include "check.h"
+#include "commands.h"
+#include "files.h"
+#include "music/module_format.h"
+#include "music/song_module.h"
+#include "music/song_source.h"
+#include "tune.h"
+
+namespace bravik::tools {
+namespace {
+
+int checkUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: bravik-music check SONG... [--rows-per-beat N] [--all]\n\n"
+               "Plays each SONG (a module source .bsong or a module) once through and into its\n"
+               "loop through the game's player and the emulated chip, and reports by pattern,\n"
+               "row and channel: harmony clashes (minor seconds and ninths, major sevenths and\n"
+               "tritones between pitched channels; rows marked 'meant' in the source apart),\n"
+               "notes off the scale, key-on clicks, the loop seam, the level, the energy by band\n"
+               "and how much repeats.\n"
+               "  --rows-per-beat N  rows of a beat (default 4); strong beats are their first rows\n"
+               "  --all              list every click, not only those of the first patterns\n\n"
+               "Exit status 1 when a song has a clash on a strong beat that is not marked as\n"
+               "meant, clipping or a jump at the loop seam (or cannot be read).\n");
+  return out == stdout ? 0 : 1;
+}
+
+struct LoadedSong {
+  music::Song song;
+  std::vector<std::uint8_t> module;
+};
+
+std::optional<LoadedSong> loadSong(const std::string& file) {
+  std::string error;
+  const auto bytes = readInputFile(file, error);
+  if (!bytes) {
+    fail("check", file + ": " + error);
+    return std::nullopt;
+  }
+  LoadedSong loaded;
+  try {
+    if (file.size() > 6 && file.ends_with(".bsong")) {
+      loaded.song = music::parseSongSource(std::string(bytes->begin(), bytes->end()));
+      loaded.module = music::compileSong(loaded.song);
+    } else {
+      if (const auto problem = music::moduleProblem(*bytes)) {
+        fail("check", file + ": not a playable module: " + std::string(*problem));
+        return std::nullopt;
+      }
+      loaded.song = music::decompileModule(*bytes);
+      loaded.module = *bytes;
+    }
+  } catch (const music::SongError& e) {
+    fail("check", music::describeSongError(e, file));
+    return std::nullopt;
+  }
+  return loaded;
+}
+
+}  // namespace
+
+int checkCommand(Arguments args) {
+  check::Options options;
+  std::vector<std::string_view> rest;
+  for (const std::string_view a : args) {
+    if (a == "--all") options.allPositions = true;
+    else rest.push_back(a);
+  }
+  CommandLine line;
+  if (const auto error = parseCommandLine(rest, {"--rows-per-beat"}, line)) {
+    fail("check", *error);
+    return checkUsage(stderr);
+  }
+  if (line.help) return checkUsage(stdout);
+  const std::vector<std::string>& files = line.positional;
+  if (const auto beat = line.options.find("--rows-per-beat"); beat != line.options.end()) {
+    const auto n = parseNumber(beat->second, 1, 64);
+    if (!n || *n != static_cast<int>(*n)) return fail("check", "--rows-per-beat wants a whole number from 1 to 64");
+    options.rowsPerBeat = static_cast<int>(*n);
+  }
+  if (files.empty()) return checkUsage(stderr);
+  int status = 0;
+  for (const std::string& file : files) {
+    const auto loaded = loadSong(file);
+    if (!loaded) {
+      status = 1;
+      continue;
+    }
+    const check::Performance performance = check::perform(loaded->song, loaded->module);
+    const check::Report report = check::checkPerformance(performance, options);
+    const std::string text = check::reportText(file, loaded->song, performance, report, options);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!report.faults().empty()) status = 1;
+  }
+  return std::fflush(stdout) == 0 ? status : 1;
+}
+
+}  // namespace bravik::tools
