@@ -93,10 +93,10 @@ TEST_P(ShippedSongPlays, WholeLengthAndALoopStayInsideTheFormat) {
   for (std::uint16_t divisor : played.divisors) EXPECT_TRUE(rates.count(divisor)) << divisor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, ShippedSongPlays, ::testing::Values("dizzy2", "nosober", "tuvlo"));
+INSTANTIATE_TEST_SUITE_P(Songs, ShippedSongPlays, ::testing::Values("dizzy2", "nosober", "tuvlo", "kippis", "nightcap"));
 
 TEST(SongPlay, DumpedShippedSongsPlayTheSameWrites) {
-  for (const char* name : {"dizzy2", "nosober", "tuvlo"}) {
+  for (const char* name : {"dizzy2", "nosober", "tuvlo", "kippis", "nightcap"}) {
     const Bytes module = shippedModule(name);
     const Bytes rebuilt = compileSong(parseSongSource(writeSongSource(decompileModule(module))));
     EXPECT_EQ(play(rebuilt, 3000).writes, play(module, 3000).writes) << name;

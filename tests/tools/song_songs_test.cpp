@@ -1,4 +1,4 @@
-// The three shipped songs: their sources compile to the modules the data build made, survive
+// The shipped songs: their sources compile to the modules the data build made, survive
 // dump and build unchanged, and are long and lively enough for an evening.
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_P(ShippedSong, PlaysLongAndUsesTheChip) {
   for (int i : instruments) EXPECT_FALSE(song.instruments[i - 1].name.empty()) << "instrument " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong, ::testing::Values("dizzy2", "nosober", "tuvlo"));
+INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong, ::testing::Values("dizzy2", "nosober", "tuvlo", "kippis", "nightcap"));
 
 }  // namespace
 }  // namespace bravik::music
