@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "window/psf_font.h"
+#include "window/cell_font.h"
 
 namespace bravik::window {
 
