@@ -79,15 +79,6 @@ bool store(const fs::path& file, std::vector<std::uint8_t> bytes) {
   return true;
 }
 
-// The record followed by whatever the file held after its first record (the game ignores it).
-std::vector<std::uint8_t> withTail(const Settings& settings, const std::vector<std::uint8_t>& old) {
-  const auto record = bravik::state::encodeSettings(settings);
-  std::vector<std::uint8_t> bytes = old;
-  if (bytes.size() < record.size()) bytes.resize(record.size());
-  std::copy(record.begin(), record.end(), bytes.begin());
-  return bytes;
-}
-
 void warnIfReadOnly(const fs::path& file) {
   std::error_code ec;
   const auto perms = fs::status(file, ec).permissions();
@@ -144,7 +135,7 @@ int set(const fs::path& file, const std::vector<std::string>& assignments) {
       return 1;
     }
   }
-  if (!store(file, withTail(settings, loaded->bytes))) return 1;
+  if (!store(file, bravik::state::replaceSettingsRecord(settings, loaded->bytes))) return 1;
   std::cout << bravik::state::describeSettings(settings);
   warnIfReadOnly(file);
   return 0;
@@ -154,7 +145,7 @@ int defaults(const fs::path& file) {
   const auto loaded = load(file);
   if (!loaded) return 1;
   const Settings settings = bravik::state::defaultSettings();
-  if (!store(file, withTail(settings, loaded->exists ? loaded->bytes : std::vector<std::uint8_t>{})))
+  if (!store(file, bravik::state::replaceSettingsRecord(settings, loaded->bytes)))
     return 1;
   std::cout << bravik::state::describeSettings(settings);
   return 0;
