@@ -11,6 +11,7 @@
 #include "opl2/port_timers.h"
 #include "opl2/tick_clock.h"
 #include "platform/opl2.h"
+#include "platform/tick_relay.h"
 #include "platform/timer.h"
 
 namespace bravik::web {
@@ -53,13 +54,8 @@ class BrowserCard final : public platform::Timer, public platform::Opl2 {
   const opl2::TickClock& clock() const { return ticks_; }
 
  private:
-  struct Relay final : opl2::TickHandler {
-    platform::TickHandler* handler = nullptr;
-    void tick() override { handler->tick(); }
-  };
-
   bool audible_;
-  Relay relay_;
+  platform::TickRelay relay_;
   platform::TickHandler* handler_ = nullptr;
   opl2::TickClock ticks_;
   opl2::PortTimers ports_;

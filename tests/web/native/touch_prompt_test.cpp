@@ -11,7 +11,7 @@
 #include "host/replay.h"
 #include "platform/watched_keyboard.h"
 #include "scripted/machine.h"
-#include "shipped.h"
+#include "hardening/data_files.h"
 #include "state/settings.h"
 
 namespace bravik::web {
@@ -45,7 +45,7 @@ std::vector<std::string> promptsOfAGame(scripted::ScriptedMachine& pc) {
 }
 
 TEST(TouchPrompt, FollowsAWholeGame) {
-  const auto archive = testing::shippedFile("Ansi.dat");
+  const auto archive = hardening::shippedFile("Ansi.dat");
   if (!archive) GTEST_SKIP() << "BRAVIK_DATA has no Ansi.dat";
   scripted::ScriptedMachine pc;
   pc.files.put("Ansi.dat", *archive);
