@@ -4,7 +4,8 @@ BUILD  ?= build
 ASAN   ?= build-asan
 PLAY   ?= play
 
-.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean
+.PHONY: play test build build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build fuzz-ci soak clean \
+        web serve-web
 
 play: build
 	mkdir -p $(PLAY)
@@ -26,8 +27,9 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
-# Every test, built twice: a release build, then under AddressSanitizer and UBSan.
-test: test-release test-asan
+# Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
+# page in a real browser where emscripten and chromium are installed.
+test: test-release test-asan test-web
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
@@ -55,10 +57,42 @@ soak: build
 	BRAVIK_SOAK=long BRAVIK_DATA=$(CURDIR)/$(BUILD)/data $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WEB)
 
 # The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
 .PHONY: screenshots
 screenshots:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target screenshots
+
+# The web page: a folder of static files in $(WEB)/page, built with emscripten from the same
+# game code; the pictures, songs and fonts come from the native build. Debian's emscripten
+# finds its JavaScript modules through NODE_PATH.
+WEB       ?= build-web
+WEB_PORT  ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+CHROMIUM  ?= $(shell command -v chromium || command -v chromium-browser || command -v google-chrome)
+
+web: build
+	cmake --build $(BUILD) -j $(JOBS) --target web-data
+	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_DATA_DIR=$(CURDIR)/$(BUILD)/data \
+	  -DBRAVIK_WEB_DATA_DIR=$(CURDIR)/$(BUILD)/web > /dev/null
+	cmake --build $(WEB) -j $(JOBS)
+
+# Serves the page on this computer only: http://127.0.0.1:$(WEB_PORT)/
+serve-web: web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/page
+
+bench-web: web
+	node $(WEB)/bench_opl2_wasm.js
+
+# The page in headless Chromium against the scripted machine's screens for the same keys;
+# skipped (with a note) where emscripten or chromium is missing.
+test-web:
+	@if ! command -v emcmake >/dev/null || [ -z "$(CHROMIUM)" ]; then \
+	  echo "test-web: emscripten or chromium not installed; the browser tests are skipped"; \
+	else \
+	  $(MAKE) web && cmake --build $(BUILD) -j $(JOBS) --target web_reference && \
+	  ( [ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund) ) && \
+	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB)/page --reference $(BUILD)/tests/web_reference --data $(BUILD)/data; \
+	fi
