@@ -20,7 +20,10 @@ class ChipEngine {
   ChipEngine& operator=(const ChipEngine&) = delete;
 
   // A write for chip sample `sample`, or the first free one after it (writes come in order).
-  void write(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) { queue_.pushAt(sample, reg, value); }
+  void write(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
+    if (sample < queue_.position()) ++lateWrites_;
+    queue_.pushAt(sample, reg, value);
+  }
   // The next `frames` samples at the output rate, scaled to [-1, 1]. The span stays valid
   // until the next call.
   std::span<const float> render(std::size_t frames);
@@ -28,6 +31,9 @@ class ChipEngine {
   // Chip samples rendered so far: where the next write is due at the earliest.
   std::uint64_t position() const { return queue_.position(); }
   std::uint64_t framesRendered() const { return frames_; }
+  // Writes that came after their sample had been rendered: the game's side fell behind the
+  // look-ahead (a page too busy), and the music was late by that much.
+  std::uint64_t lateWrites() const { return lateWrites_; }
   // The largest magnitude rendered since the last call (0 to 1), for the page's level check.
   float takePeak();
 
@@ -38,6 +44,7 @@ class ChipEngine {
   opl2::Resampler::Source source_;
   std::vector<float> out_;
   std::uint64_t frames_ = 0;
+  std::uint64_t lateWrites_ = 0;
   float peak_ = 0;
 };
 

@@ -60,7 +60,7 @@ PanelView save(KeyValueStore& kv, const state::Settings& s, const Stored& old, s
 PanelView showStoredSettings(KeyValueStore& store) {
   const Stored file = loadSettingsFile(store);
   if (!file.exists)
-    return view(true, "No bravik.cfg yet: the game says so at its start and uses these defaults.",
+    return view(true, "Nothing saved in this browser yet: the game plays with the defaults.",
                 state::defaultSettings());
   const auto settings = state::decodeSettings(file.bytes);
   if (!settings) return PanelView{false, shortFile(file.bytes.size()), assignments(state::defaultSettings()), {}};

@@ -7,15 +7,13 @@
 //
 //   node run.mjs --page DIR --reference EXE --data DIR [--keys FILE]
 //
-// Chromium is the one named by $CHROMIUM, else the first of chromium, chromium-browser,
-// google-chrome on PATH.
+// Chromium: see browser.mjs.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, dirname, join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
 
+import { launchBrowser } from './browser.mjs';
 import { readScript } from './script.mjs';
 import { servePage } from './serve.mjs';
 
@@ -25,16 +23,6 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) 
   return pairs;
 }, []));
 const keysFile = args.keys || join(here, 'game.keys');
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    for (const dir of (process.env.PATH || '').split(delimiter)) {
-      if (dir && existsSync(join(dir, name))) return join(dir, name);
-    }
-  }
-  throw new Error('no chromium on PATH (or set CHROMIUM)');
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let failures = 0;
@@ -147,7 +135,7 @@ async function checkSound(page) {
   const seconds = (Date.now() - wall) / 1000;
   const frameRate = (b.frames - a.frames) / seconds;
   const chipRate = (b.position - a.position) / seconds;
-  console.log(`sound: ${b.state}, device ${b.rate} Hz: ${frameRate.toFixed(0)} frames/s rendered, chip ${chipRate.toFixed(0)} samples/s, peak ${b.peak.toFixed(3)}`);
+  console.log(`sound: ${b.state}, device ${b.rate} Hz: ${frameRate.toFixed(0)} frames/s rendered, chip ${chipRate.toFixed(0)} samples/s, peak ${b.peak.toFixed(3)}, ${b.lateWrites} writes late`);
   check(b.state === 'running', 'the audio context runs');
   check(Math.abs(frameRate / b.rate - 1) < 0.2, `the audio thread renders at the device rate (${frameRate.toFixed(0)} of ${b.rate})`);
   check(Math.abs(chipRate / 49716 - 1) < 0.2, `the chip runs at 49716 samples a second (${chipRate.toFixed(0)})`);
@@ -201,16 +189,7 @@ async function main() {
   const games = readScript(readFileSync(keysFile, 'utf8'));
   const expected = JSON.parse(execFileSync(args.reference, [keysFile, args.data], { maxBuffer: 1 << 28 }).toString());
   const server = await servePage(args.page);
-  const profile = mkdtempSync(join(tmpdir(), 'bravik-chromium-'));
-  const asRoot = process.getuid?.() === 0;
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    userDataDir: profile,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-      ...(asRoot ? ['--no-sandbox'] : [])],
-  });
+  const { browser, close } = await launchBrowser();
   const started = Date.now();
   try {
     for (let g = 0; g < games.length; ++g) {
@@ -232,9 +211,8 @@ async function main() {
       await context.close();
     }
   } finally {
-    await browser.close();
+    await close();
     await server.close();
-    rmSync(profile, { recursive: true, force: true });
   }
   console.log(`browser tests: ${failures === 0 ? 'passed' : `${failures} failed`} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   process.exit(failures === 0 ? 0 : 1);

@@ -104,7 +104,7 @@ void BrowserSession::flush() {
   }
   video_.dirty = false;
   if (renderer_.render(video_, blink, cursor) > 0)
-    page::presentFrame(renderer_.pixels(), renderer_.width(), renderer_.height());
+    page::presentFrame(renderer_.pixels(), renderer_.width(), renderer_.height(), renderer_.changed());
 }
 
 }  // namespace bravik::web

@@ -18,8 +18,8 @@ EM_JS(int, bravik_js_take_input, (char* buffer, int size), {
 EM_JS(void, bravik_js_note_wait, (int settled), {
   Module.page.noteWait(settled !== 0);
 });
-EM_JS(void, bravik_js_present, (const void* pixels, int width, int height), {
-  Module.page.presentFrame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+EM_JS(void, bravik_js_present, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+  Module.page.presentFrame(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, x, y, w, h);
 });
 EM_JS(void, bravik_js_publish, (const void* text, int mode, const void* graphics, int graphicsBytes), {
   Module.page.publishScreen(HEAPU8.slice(text, text + 4000), mode, HEAPU8.slice(graphics, graphics + graphicsBytes));
@@ -109,9 +109,9 @@ std::optional<std::string> takeInput() {
 
 void noteWait(bool settled) { bravik_js_note_wait(settled ? 1 : 0); }
 
-void presentFrame(std::span<const window::Rgba> pixels, int width, int height) {
+void presentFrame(std::span<const window::Rgba> pixels, int width, int height, window::PixelRect changed) {
   if (pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
-  bravik_js_present(pixels.data(), width, height);
+  bravik_js_present(pixels.data(), width, height, changed.x, changed.y, changed.width, changed.height);
 }
 
 void publishScreen(const platform::VideoState& video) {

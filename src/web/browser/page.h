@@ -26,7 +26,8 @@ std::optional<std::string> takeInput();
 // Tells the page whether the game is waiting with every key it got read (the test's cue).
 void noteWait(bool settled);
 
-void presentFrame(std::span<const window::Rgba> pixels, int width, int height);
+// The frame's pixels, of which only `changed` differs from the frame presented before.
+void presentFrame(std::span<const window::Rgba> pixels, int width, int height, window::PixelRect changed);
 void publishScreen(const platform::VideoState& video);
 void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey);
 

@@ -17,18 +17,24 @@
   // The game draws the VGA's frame (720x400 text, 320x200 graphics) into `frame`; the canvas
   // shows it at the monitor's 4:3 shape, its lines a whole multiple where that fits.
   const frame = document.createElement('canvas');
+  frame.width = 720;
+  frame.height = 400;
   const frameContext = frame.getContext('2d');
   const screenContext = canvas.getContext('2d', { alpha: false });
 
   function layOut() {
     if (frame.width === 0 || frame.height === 0) return;
+    // On a phone held upright the picture sits at the top and the buttons take the rest.
+    stage.style.flex = '';
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(stage.clientWidth * ratio);
     const height = Math.floor(stage.clientHeight * ratio);
     if (width <= 0 || height <= 0) return;
     let h = height;
     if (width * 3 < height * 4) h = Math.floor((width * 3) / 4);
-    if (h >= frame.height) h -= h % frame.height;
+    // Every line equally thick where that loses little room; else as large as it fits.
+    const whole = h - (h % frame.height);
+    if (whole >= frame.height && whole * 8 >= h * 7) h = whole;
     const w = Math.floor((h * 4) / 3);
     // Drawn at whole multiples of the frame's pixels, then smoothed down to the shown size:
     // sharp, and every column as wide as the next.
@@ -41,13 +47,19 @@
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
     canvas.style.left = `${(width - w) / 2 / ratio}px`;
-    canvas.style.top = `${(height - h) / 2 / ratio}px`;
+    const upright = !touchBar.hidden && height > width;
+    canvas.style.top = `${upright ? 0 : (height - h) / 2 / ratio}px`;
+    if (upright) stage.style.flex = `0 0 ${h / ratio}px`;
     redraw();
   }
 
-  function redraw() {
+  // The frame, or the part of it that changed, at the canvas's scale.
+  function redraw(x = 0, y = 0, w = frame.width, h = frame.height) {
+    if (frame.width === 0) return;
+    const across = canvas.width / frame.width;
+    const down = canvas.height / frame.height;
     screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(frame, 0, 0, canvas.width, canvas.height);
+    screenContext.drawImage(frame, x, y, w, h, x * across, y * down, w * across, h * down);
   }
 
   new ResizeObserver(layOut).observe(stage);
@@ -181,6 +193,7 @@
 
   function showButtons() {
     touchBar.hidden = !usingTouch || gameOver;
+    $('play').classList.toggle('touch', !touchBar.hidden);
     if (touchBar.hidden) return;
     const menu = prompt.menuKey;
     let buttons;
@@ -219,9 +232,10 @@
   // ---- Sound ------------------------------------------------------------------------------
   const soundSupported = typeof AudioWorkletNode === 'function' && window.isSecureContext;
   const chipBytes = soundSupported ? fetch('bravik-chip.wasm').then((r) => r.arrayBuffer()) : null;
+  const chipRate = 49716;
   const sound = {
     context: null, node: null, failed: !soundSupported,
-    position: -1, frames: 0, peak: 0, reports: 0, wanted: false, pending: [],
+    position: -1, time: 0, frames: 0, peak: 0, late: 0, reports: 0, wanted: false, pending: [],
   };
 
   function showSoundState() {
@@ -245,12 +259,15 @@
       sound.node.port.onmessage = (event) => {
         const report = event.data;
         sound.position = report.position;
+        sound.time = report.time;
         sound.frames = report.frames;
         sound.peak = Math.max(sound.peak, report.peak);
+        sound.late = report.late;
         ++sound.reports;
         if (sound.wanted) wake();
       };
       sound.node.connect(sound.context.destination);
+      sound.node.port.postMessage({ playing: sound.wanted });
       for (const writes of sound.pending) sound.node.port.postMessage(writes, [writes.buffer]);
       sound.pending = [];
     } catch (error) {
@@ -295,6 +312,7 @@
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
   const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
   let logoShownAt = null;
+  let framesPresented = 0;
 
   // ---- What the game calls ----------------------------------------------------------------
   const page = {
@@ -316,14 +334,21 @@
       captures.push({ taken: inputsTaken, settled, screen });
       if (captures.length > 4000) captures.splice(0, 1000);
     },
-    presentFrame(pixels, width, height) {
-      if (frame.width !== width || frame.height !== height) {
+    presentFrame(pixels, width, height, x, y, w, h) {
+      const resized = frame.width !== width || frame.height !== height;
+      if (resized) {
         frame.width = width;
         frame.height = height;
-        layOut();
       }
-      frameContext.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height), 0, 0);
-      redraw();
+      ++framesPresented;
+      const image = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height);
+      if (resized) {
+        frameContext.putImageData(image, 0, 0);
+        layOut();
+      } else {
+        frameContext.putImageData(image, 0, 0, x, y, w, h);
+        redraw(x, y, w, h);
+      }
     },
     publishScreen(text, mode, graphics) {
       if (sameBytes(text, screen.text) && mode === screen.mode && sameBytes(graphics, screen.graphics)) return;
@@ -335,8 +360,16 @@
       showButtons();
     },
     soundAvailable() { return soundSupported; },
-    audioPosition() { return sound.node ? sound.position : -1; },
-    wantAudioReports(wanted) { sound.wanted = wanted; },
+    // Between reports the chip's position goes on with the audio clock.
+    audioPosition() {
+      if (!sound.node || sound.position < 0) return -1;
+      const since = Math.max(0, sound.context.currentTime - sound.time);
+      return Math.floor(sound.position + since * chipRate);
+    },
+    wantAudioReports(wanted) {
+      sound.wanted = wanted;
+      if (sound.node) sound.node.port.postMessage({ playing: wanted });
+    },
     postWrites(writes) {
       if (sound.failed) return;
       if (sound.node) sound.node.port.postMessage(writes, [writes.buffer]);
@@ -432,13 +465,15 @@
     sound: () => {
       const s = {
         state: sound.context ? sound.context.state : 'none', rate: sound.context ? sound.context.sampleRate : 0,
-        frames: sound.frames, position: sound.position, peak: sound.peak, reports: sound.reports, failed: sound.failed,
+        frames: sound.frames, position: sound.position, peak: sound.peak, lateWrites: sound.late,
+        reports: sound.reports, failed: sound.failed,
       };
       sound.peak = 0;
       return s;
     },
     prompt: () => ({ ...prompt, buttons: [...touchBar.children].map((b) => b.textContent) }),
     logoShownAt: () => logoShownAt,
+    framesPresented: () => framesPresented,
     ended: null,
   };
 

@@ -4,7 +4,10 @@
 // can keep its ticks a little ahead.
 'use strict';
 
-const reportEvery = 8; // quanta of 128 frames: about 21 ms at 48 kHz
+// Quanta of 128 frames between reports: about 21 ms at 48 kHz while the game's player runs,
+// a few a second while nothing plays.
+const reportsWhilePlaying = 8;
+const reportsWhileQuiet = 128;
 
 class ChipProcessor extends AudioWorkletProcessor {
   constructor(options) {
@@ -19,8 +22,13 @@ class ChipProcessor extends AudioWorkletProcessor {
     if (this.chip._initialize) this.chip._initialize();
     this.engine = this.chip.chip_create(sampleRate);
     this.quanta = 0;
+    this.reportEvery = reportsWhileQuiet;
     this.port.onmessage = (event) => {
       const writes = event.data;
+      if (!(writes instanceof Float64Array)) {
+        this.reportEvery = writes.playing ? reportsWhilePlaying : reportsWhileQuiet;
+        return;
+      }
       for (let i = 0; i + 1 < writes.length; i += 2)
         this.chip.chip_write(this.engine, writes[i], writes[i + 1] >> 8, writes[i + 1] & 0xff);
     };
@@ -32,11 +40,13 @@ class ChipProcessor extends AudioWorkletProcessor {
     const at = this.chip.chip_render(this.engine, frames);
     const samples = new Float32Array(this.chip.memory.buffer, at, frames);
     for (const channel of out) channel.set(samples);
-    if (++this.quanta % reportEvery === 0) {
+    if (++this.quanta % this.reportEvery === 0) {
       this.port.postMessage({
         position: this.chip.chip_position(this.engine),
+        time: (currentFrame + frames) / sampleRate,
         frames: currentFrame + frames,
         peak: this.chip.chip_peak(this.engine),
+        late: this.chip.chip_late_writes(this.engine),
       });
     }
     return true;

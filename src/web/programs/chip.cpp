@@ -26,4 +26,6 @@ EMSCRIPTEN_KEEPALIVE const float* chip_render(ChipEngine* engine, int frames) {
 EMSCRIPTEN_KEEPALIVE double chip_position(ChipEngine* engine) { return static_cast<double>(engine->position()); }
 
 EMSCRIPTEN_KEEPALIVE double chip_peak(ChipEngine* engine) { return engine->takePeak(); }
+
+EMSCRIPTEN_KEEPALIVE double chip_late_writes(ChipEngine* engine) { return static_cast<double>(engine->lateWrites()); }
 }

@@ -95,6 +95,9 @@ TEST(BrowserCard, TheEngineResamplesAsTheDesktopsDevice) {
     loudest = std::max(loudest, engine.takePeak());
   }
   EXPECT_EQ(engine.framesRendered(), 3000u * 128u);
+  EXPECT_EQ(engine.lateWrites(), 0u);
+  engine.write(engine.position() - 1, 0xB0, 0);  // the page fell behind
+  EXPECT_EQ(engine.lateWrites(), 1u);
   EXPECT_GT(loudest, 0.01f);
 }
 
