@@ -68,6 +68,10 @@ foreach(file ${page_files})
                      DEPENDS ${file})
   list(APPEND page_copies ${page_out}/${name})
 endforeach()
+add_custom_command(OUTPUT ${page_out}/fonts-licence.txt
+                   COMMAND ${CMAKE_COMMAND} -E copy ${BRAVIK_WEB_DATA_DIR}/fonts-licence.txt ${page_out}/
+                   DEPENDS ${BRAVIK_WEB_DATA_DIR}/fonts-licence.txt)
+list(APPEND page_copies ${page_out}/fonts-licence.txt)
 add_custom_target(web_page ALL DEPENDS ${page_copies} bravik-game bravik-chip)
 
 # The chip's speed as WebAssembly, under Node (make bench-web).
