@@ -18,6 +18,10 @@ namespace bravik::web {
 
 static_assert(opl2::pitClockHz == platform::pitClockHz);
 
+// How far ahead of the audio thread the ticks run, in chip samples (100 ms): more than the
+// audio thread's report interval while music plays (about 46 ms), with room for a busy page.
+inline constexpr std::uint64_t soundLookAhead = 4972;
+
 struct TimedWrite {
   std::uint64_t sample = 0;  // chip samples from the start of the audio stream
   std::uint8_t reg = 0;

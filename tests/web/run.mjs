@@ -180,7 +180,11 @@ async function playRun(page, url, run, expected, name) {
       console.error(describeDifference(got, want));
       return false;
     }
-    if (name.endsWith('run 1') && k === 0) await checkSound(page);
+    if (name.endsWith('run 1') && k === 0) {
+      await checkSound(page);
+      const buttons = await page.evaluate(() => !document.getElementById('touch').hidden);
+      check(buttons === Boolean(run.touch), `${name}: on-screen buttons ${run.touch ? 'shown on the touch screen' : 'hidden on the desktop'}`);
+    }
   }
   return true;
 }
@@ -201,7 +205,8 @@ async function main() {
       else await page.setViewport({ width: 1280, height: 800 });
       for (let r = 0; r < game.runs.length; ++r) {
         const name = `${game.name} game, run ${r + 1}`;
-        if (!(await playRun(page, server.url, game.runs[r], expected[g].runs[r], name))) break;
+        const run = { ...game.runs[r], touch: game.touch };
+        if (!(await playRun(page, server.url, run, expected[g].runs[r], name))) break;
         console.log(`${name}: ${game.runs[r].steps.length} steps, every screen as the reference`);
       }
       if (game.touch) {

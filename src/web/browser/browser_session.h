@@ -19,10 +19,6 @@ namespace bravik::web {
 // The exit status after Ctrl+C, as in the terminal and the window.
 inline constexpr int interruptedStatus = 130;
 
-// How far ahead of the audio thread the ticks run, in chip samples (60 ms): more than the
-// audio thread's report interval (about 21 ms) with room for a busy page.
-inline constexpr std::uint64_t soundLookAhead = 2983;
-
 class BrowserSession final : public host::FrontEndKeyboard {
  public:
   BrowserSession(platform::VideoState& video, window::VgaFonts fonts, BrowserCard& card);

@@ -177,17 +177,22 @@
   let usingTouch = touchDevice;
   let prompt = { ask: ask.anyKey, players: '', menuKey: 171 };
 
+  // A key at the touch; an action (the device's keyboard) at the click, which phones accept
+  // as the gesture that may open their keyboard.
   function button(label, stroke, wide) {
     const b = document.createElement('button');
     b.type = 'button';
     b.textContent = label;
     if (wide) b.className = 'wide';
-    b.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
-      startSound();
-      if (typeof stroke === 'function') stroke();
-      else pushInput(`S${stroke[0]} ${stroke[1]}`);
-    });
+    if (typeof stroke === 'function') {
+      b.addEventListener('click', () => { startSound(); stroke(); });
+    } else {
+      b.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        startSound();
+        pushInput(`S${stroke[0]} ${stroke[1]}`);
+      });
+    }
     return b;
   }
 
@@ -202,7 +207,7 @@
         buttons = [button('▲ Previous', up), button('▼ Next', down), button('⏎ Take', enter, true)];
         break;
       case ask.name:
-        buttons = [button('⌨ Keyboard', focusTyping, true), button('⌫', [8, 0]), button('⏎ Done', enter)];
+        buttons = [button('⌨ Keyboard', focusTyping, true), button('⌫ Rub out', [8, 0]), button('⏎ Done', enter)];
         break;
       case ask.guess:
         buttons = [button('▲ Higher', up, true), button('▼ Lower', down, true),
@@ -290,7 +295,10 @@
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
   }
-  $('full-screen').addEventListener('click', toggleFullScreen);
+  $('full-screen').addEventListener('click', () => {
+    toggleFullScreen();
+    if (!touchDevice) focusTyping();
+  });
   document.addEventListener('fullscreenchange', () => requestAnimationFrame(layOut));
 
   // ---- The end of a game ------------------------------------------------------------------
@@ -443,7 +451,12 @@
     settingsDialog.showModal();
     game._bravik_settings_show();
   });
-  $('settings-save').addEventListener('click', () => game.ccall('bravik_settings_change', null, ['string'], [assignments()]));
+  // Save is the form's first submit button, so Enter in a field saves too.
+  form.addEventListener('submit', (event) => {
+    if (event.submitter && event.submitter.value === 'close') return;
+    event.preventDefault();
+    game.ccall('bravik_settings_change', null, ['string'], [assignments()]);
+  });
   $('settings-restart').addEventListener('click', () => {
     restartAfterSave = true;
     game.ccall('bravik_settings_change', null, ['string'], [assignments()]);

@@ -4,9 +4,9 @@
 // can keep its ticks a little ahead.
 'use strict';
 
-// Quanta of 128 frames between reports: about 21 ms at 48 kHz while the game's player runs,
-// a few a second while nothing plays.
-const reportsWhilePlaying = 8;
+// Quanta of 128 frames between reports: about 46 ms at 44.1 kHz while the game's player
+// runs (the game's side keeps 100 ms ahead), a few a second while nothing plays.
+const reportsWhilePlaying = 16;
 const reportsWhileQuiet = 128;
 
 class ChipProcessor extends AudioWorkletProcessor {
@@ -40,7 +40,9 @@ class ChipProcessor extends AudioWorkletProcessor {
     const at = this.chip.chip_render(this.engine, frames);
     const samples = new Float32Array(this.chip.memory.buffer, at, frames);
     for (const channel of out) channel.set(samples);
-    if (++this.quanta % this.reportEvery === 0) {
+    // The first report comes at once, so that the game's side starts its ticks where the
+    // audio does.
+    if (this.quanta++ % this.reportEvery === 0) {
       this.port.postMessage({
         position: this.chip.chip_position(this.engine),
         time: (currentFrame + frames) / sampleRate,

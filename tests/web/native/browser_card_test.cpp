@@ -29,11 +29,10 @@ class BrowserSide {
   }
   // The writes for the audio thread once it has rendered up to `position`.
   std::vector<TimedWrite> reportedAt(std::uint64_t position) {
-    card_.advanceTo(position + lookAhead);
+    card_.advanceTo(position + soundLookAhead);
     return card_.takeWrites();
   }
   BrowserCard& card() { return card_; }
-  static constexpr std::uint64_t lookAhead = 2983;
 
  private:
   std::vector<std::uint8_t> module_;
@@ -85,7 +84,7 @@ TEST(BrowserCard, TheEngineResamplesAsTheDesktopsDevice) {
   ChipEngine engine(rate);
   float loudest = 0;
   for (int quantum = 0; quantum < 3000; ++quantum) {
-    if (quantum % 8 == 0)
+    if (quantum % 16 == 0)  // the audio thread's reports while music plays
       for (const TimedWrite& w : browser.reportedAt(engine.position())) engine.write(w.sample, w.reg, w.value);
     std::array<float, 128> expected{};
     resampler.process(expected, source);
