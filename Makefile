@@ -5,7 +5,7 @@ ASAN   ?= build-asan
 PLAY   ?= play
 
 .PHONY: play test build build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build fuzz-ci soak clean \
-        web serve-web
+        web serve-web web-screenshots
 
 play: build
 	mkdir -p $(PLAY)
@@ -83,8 +83,22 @@ web: build
 serve-web: web
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/page
 
-bench-web: web
+# The browser tests' tools: puppeteer-core from npm (pinned in tests/web/package-lock.json),
+# driving the system's Chromium.
+tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	touch $@
+
+# The chip as WebAssembly under Node beside the native benchmark, then the page in headless
+# Chromium: its size, the time to the logo, its CPU while the game waits.
+bench-web: web tests/web/node_modules
+	$(BUILD)/bench/bench_opl2_chip --benchmark_filter=BM_Opl2NineBusyChannels/0 2>/dev/null | grep BM_ || true
 	node $(WEB)/bench_opl2_wasm.js
+	CHROMIUM=$(CHROMIUM) node bench/web/page.mjs $(WEB)/page
+
+# The README's pictures of the page: docs/screenshots/web-*.png.
+web-screenshots: web tests/web/node_modules
+	CHROMIUM=$(CHROMIUM) node tests/web/screenshots.mjs $(WEB)/page docs/screenshots
 
 # The page in headless Chromium against the scripted machine's screens for the same keys;
 # skipped (with a note) where emscripten or chromium is missing.
@@ -92,7 +106,7 @@ test-web:
 	@if ! command -v emcmake >/dev/null || [ -z "$(CHROMIUM)" ]; then \
 	  echo "test-web: emscripten or chromium not installed; the browser tests are skipped"; \
 	else \
-	  $(MAKE) web && cmake --build $(BUILD) -j $(JOBS) --target web_reference && \
-	  ( [ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund) ) && \
-	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB)/page --reference $(BUILD)/tests/web_reference --data $(BUILD)/data; \
+	  $(MAKE) web tests/web/node_modules && cmake --build $(BUILD) -j $(JOBS) --target web_reference && \
+	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB)/page --reference $(BUILD)/tests/web_reference \
+	    --data $(BUILD)/data; \
 	fi
