@@ -77,7 +77,7 @@ const screenTextSame = (a, b) => rows(a).join('') === rows(b).join('');
 // The screens the page's game waited on with every input of the steps so far read, each
 // distinct screen once in a row: what the reference lists for the step.
 async function settledScreens(page, taken) {
-  const captures = await page.evaluate(() => window.bravik.captures());
+  const captures = await page.evaluate((n) => window.bravik.captures(n), taken);
   const screens = [];
   for (const c of captures) {
     if (c.taken !== taken || !c.settled) continue;

@@ -4,6 +4,9 @@
 
 #include <charconv>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+
 // The JavaScript side of each call: Module.page is the page object bravik.js hands to the
 // module when it starts it. Strings cross as UTF-8, bytes as views of the module's memory.
 // clang-format off
@@ -24,8 +27,8 @@ EM_JS(void, bravik_js_present, (const void* pixels, int width, int height, int x
 EM_JS(void, bravik_js_publish, (const void* text, int mode, const void* graphics, int graphicsBytes), {
   Module.page.publishScreen(HEAPU8.slice(text, text + 4000), mode, HEAPU8.slice(graphics, graphics + graphicsBytes));
 });
-EM_JS(void, bravik_js_prompt, (int ask, const char* players, int menuKey), {
-  Module.page.setPrompt(ask, UTF8ToString(players), menuKey);
+EM_JS(void, bravik_js_prompt, (int ask, const char* players, int menuKey, const char* menuGlyph), {
+  Module.page.setPrompt(ask, UTF8ToString(players), menuKey, UTF8ToString(menuGlyph));
 });
 EM_JS(int, bravik_js_sound_available, (void), {
   return Module.page.soundAvailable() ? 1 : 0;
@@ -120,7 +123,9 @@ void publishScreen(const platform::VideoState& video) {
 }
 
 void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey) {
-  bravik_js_prompt(static_cast<int>(prompt.ask), prompt.players.c_str(), menuKey);
+  std::string glyph;
+  platform::appendUtf8(glyph, menuKey == ' ' ? U'\u2423' : platform::cp437ToUnicode[menuKey]);
+  bravik_js_prompt(static_cast<int>(prompt.ask), prompt.players.c_str(), menuKey, glyph.c_str());
 }
 
 bool soundAvailable() { return bravik_js_sound_available() != 0; }

@@ -29,6 +29,8 @@ void noteWait(bool settled);
 // The frame's pixels, of which only `changed` differs from the frame presented before.
 void presentFrame(std::span<const window::Rgba> pixels, int width, int height, window::PixelRect changed);
 void publishScreen(const platform::VideoState& video);
+// What the game asks, for the on-screen buttons; the status button sends the menu key and
+// shows its glyph.
 void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey);
 
 // Whether this browser can run the chip in an audio thread.

@@ -90,7 +90,7 @@
   // Left to the browser besides reaching the game: reload, full screen, developer tools.
   const browserKeys = new Set(['F5', 'F11', 'F12']);
 
-  function forGame(event) {
+  function forGame() {
     return !settingsDialog.open && !gameOver;
   }
 
@@ -103,7 +103,7 @@
     startSound();
     if (event.code === 'AltLeft') leftAlt = true;
     if (gameOver && event.key === 'Enter') location.reload();
-    if (!forGame(event)) return;
+    if (!forGame()) return;
     if (event.key === 'Enter' && event.altKey) {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
@@ -175,7 +175,7 @@
   const down = [0, 80];
   const enter = [13, 0];
   let usingTouch = touchDevice;
-  let prompt = { ask: ask.anyKey, players: '', menuKey: 171 };
+  let prompt = { ask: ask.anyKey, players: '', menuKey: 171, menuGlyph: '½' };
 
   // A key at the touch; an action (the device's keyboard) at the click, which phones accept
   // as the gesture that may open their keyboard.
@@ -211,7 +211,7 @@
         break;
       case ask.guess:
         buttons = [button('▲ Higher', up, true), button('▼ Lower', down, true),
-          button(`${menu === 171 ? '½' : String.fromCharCode(menu)} Status`, [menu, 0]), button('Esc End', [27, 0])];
+          button(`${prompt.menuGlyph} Status`, [menu, 0]), button('Esc End', [27, 0])];
         break;
       case ask.yesNo:
         buttons = [button('Y  Yes', [89, 0], true), button('N  No', [78, 0], true)];
@@ -363,8 +363,8 @@
       screen = { text, mode, graphics };
       if (logoShownAt === null && mode === 3 && text.some((b, i) => i % 2 === 0 && b !== 0x20 && b !== 0)) logoShownAt = performance.now();
     },
-    setPrompt(asked, players, menuKey) {
-      prompt = { ask: asked, players, menuKey };
+    setPrompt(asked, players, menuKey, menuGlyph) {
+      prompt = { ask: asked, players, menuKey, menuGlyph };
       showButtons();
     },
     soundAvailable() { return soundSupported; },
@@ -470,8 +470,8 @@
     screen: () => ({ text: hex(screen.text), mode: screen.mode, graphics: hex(screen.graphics) }),
     textMemory: () => hex(screen.text),
     // The screens the game waited on: how many inputs it had taken, and whether it had
-    // read every key it got.
-    captures: (from = 0) => captures.slice(from).map((c) => ({
+    // read every key it got; only those after `taken` inputs when that is given.
+    captures: (taken) => captures.filter((c) => taken === undefined || c.taken === taken).map((c) => ({
       taken: c.taken, settled: c.settled, text: hex(c.screen.text), mode: c.screen.mode, graphics: hex(c.screen.graphics),
     })),
     inputs: () => ({ delivered: inputsTaken + inputs.length, taken: inputsTaken }),
