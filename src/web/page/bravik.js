@@ -245,7 +245,8 @@
 
   function showSoundState() {
     if (gameOver) return;
-    if (sound.failed) notice.textContent = 'No sound in this browser.';
+    if (!storage()) notice.textContent = 'This browser keeps no files here: the high scores last until the page closes.';
+    else if (sound.failed) notice.textContent = 'No sound in this browser.';
     else if (!sound.context || sound.context.state !== 'running') notice.textContent = 'The sound starts with your first key or touch.';
     else notice.textContent = '';
   }
@@ -397,9 +398,11 @@
       const s = storage();
       return s ? s.getItem(key) : null;
     },
+    // Without storage at all the files last as long as the page; a full storage refuses, and
+    // the game gets the write error of a full disk.
     storageSet(key, value) {
       const s = storage();
-      if (!s) return false;
+      if (!s) return true;
       try {
         s.setItem(key, value);
         return true;
