@@ -8,13 +8,14 @@ PREFIX ?=
 TOOLS   = bravik-cfg ansidat bravik-music
 .DEFAULT_GOAL := play
 
-.PHONY: play test build build-asan test-release test-asan bench fuzz fuzz-build fuzz-ci soak clean \
-        install packages song-report
+.PHONY: play test build build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build fuzz-ci soak \
+        clean install packages song-report web serve-web web-screenshots
 
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh).
 PACKAGE_GROUPS = build \
-  $(if $(filter test test-release test-asan bench soak,$(MAKECMDGOALS)),tests) \
-  $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz)
+  $(if $(filter test test-release test-asan test-web bench bench-web soak,$(MAKECMDGOALS)),tests) \
+  $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
+  $(if $(filter web serve-web test-web bench-web web-screenshots,$(MAKECMDGOALS)),web)
 
 packages:
 	@bash tools/packages.sh $(PACKAGE_GROUPS)
@@ -42,8 +43,9 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
-# Every test, built twice: a release build, then under AddressSanitizer and UBSan.
-test: test-release test-asan
+# Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
+# page in a real browser where emscripten and chromium are installed.
+test: test-release test-asan test-web
 
 # The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications).
 install: build
@@ -75,7 +77,7 @@ soak: build
 	BRAVIK_SOAK=long BRAVIK_DATA=$(CURDIR)/$(BUILD)/data $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WEB)
 
 # The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
 .PHONY: screenshots
@@ -90,3 +92,50 @@ song-report: build
 	  printf 'every song in `data/songs/`.\n\n```\n'; \
 	  $(BUILD)/tools/bravik-music/bravik-music check data/songs/*.bsong || true; \
 	  printf '```\n'; } > docs/song-report.md
+
+# The web page: a folder of static files in $(WEB)/page, built with emscripten from the same
+# game code; the pictures, songs and fonts come from the native build. Debian's emscripten
+# finds its JavaScript modules through NODE_PATH.
+WEB       ?= build-web
+WEB_PORT  ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+CHROMIUM  ?= $(shell command -v chromium || command -v chromium-browser || command -v google-chrome)
+
+web: build
+	cmake --build $(BUILD) -j $(JOBS) --target web-data
+	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_DATA_DIR=$(CURDIR)/$(BUILD)/data \
+	  -DBRAVIK_WEB_DATA_DIR=$(CURDIR)/$(BUILD)/web > /dev/null
+	cmake --build $(WEB) -j $(JOBS)
+
+# Serves the page on this computer only: http://127.0.0.1:$(WEB_PORT)/
+serve-web: web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)/page
+
+# The browser tests' tools: puppeteer-core from npm (pinned in tests/web/package-lock.json),
+# driving the system's Chromium.
+tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	touch $@
+
+# The chip as WebAssembly under Node beside the native benchmark, then the page in headless
+# Chromium: its size, the time to the logo, its CPU while the game waits.
+bench-web: web tests/web/node_modules
+	$(BUILD)/bench/bench_opl2_chip --benchmark_filter=BM_Opl2NineBusyChannels/0 2>/dev/null | grep BM_ || true
+	node $(WEB)/bench_opl2_wasm.js
+	CHROMIUM=$(CHROMIUM) node bench/web/page.mjs $(WEB)/page
+
+# The README's pictures of the page: docs/screenshots/web-*.png.
+web-screenshots: web tests/web/node_modules
+	CHROMIUM=$(CHROMIUM) node tests/web/screenshots.mjs $(WEB)/page docs/screenshots
+
+# The page in headless Chromium against the scripted machine's screens for the same keys.
+# As part of make test it is skipped, with a note, where the web group's packages are missing;
+# make test-web installs them.
+test-web: packages
+	@if ! missing=$$(bash tools/packages.sh --missing web); then \
+	  echo "test-web: the browser tests are skipped: $$missing not installed (make test-web installs them)"; \
+	else \
+	  $(MAKE) web tests/web/node_modules && cmake --build $(BUILD) -j $(JOBS) --target web_reference && \
+	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB)/page --reference $(BUILD)/tests/web_reference \
+	    --data $(BUILD)/data; \
+	fi

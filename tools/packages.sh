@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages each part of the work needs, installed when they are missing:
 #
-#   tools/packages.sh GROUP...      groups: build, tests, fuzz, web
+#   tools/packages.sh GROUP...             groups: build, tests, fuzz, web
+#   tools/packages.sh --missing GROUP...   only names the missing ones (status 1 when any)
 #
 # make play, make test and .ci/run call it before they build. It says nothing when every
 # package is there. Otherwise it installs the missing ones with apt-get, as root directly or
@@ -17,14 +18,20 @@ packages_of() {
     tests) echo libgtest-dev libgmock-dev libbenchmark-dev ;;
     # libFuzzer with the sanitizers.
     fuzz) echo clang libclang-rt-14-dev ;;
-    # The browser build (its own build folder).
-    web) echo ;;
+    # The web page (its own build folder), its local server and its tests in a real browser,
+    # which drive chromium from node with an npm package.
+    web) echo emscripten chromium nodejs npm python3 ;;
     *) return 1 ;;
   esac
 }
 
+only_name=false
+if [ "${1-}" = --missing ]; then
+  only_name=true
+  shift
+fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: tools/packages.sh GROUP...   (groups: build, tests, fuzz, web)" >&2
+  echo "usage: tools/packages.sh [--missing] GROUP...   (groups: build, tests, fuzz, web)" >&2
   exit 2
 fi
 
@@ -39,10 +46,18 @@ for group in "$@"; do
   done
 done
 
+# Installed itself, or provided by an installed package: NodeSource's nodejs, for one,
+# provides npm, and Debian's npm cannot be installed beside it.
 installed() {
   local status
-  status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || return 1
-  [[ $status == *" ok installed" ]]
+  if status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) && [[ $status == *" ok installed" ]]; then
+    return 0
+  fi
+  dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+    awk -F'|' -v wanted="$1" '
+      $1 ~ /^ii/ { n = split($2, provided, /, */)
+                   for (i = 1; i <= n; i++) { split(provided[i], name, " "); if (name[1] == wanted) found = 1 } }
+      END { exit !found }'
 }
 
 missing=()
@@ -50,6 +65,10 @@ for p in "${wanted[@]+"${wanted[@]}"}"; do
   installed "$p" || missing+=("$p")
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
+if $only_name; then
+  echo "${missing[*]}"
+  exit 1
+fi
 
 if [ "$(id -u)" = 0 ]; then
   as_root=()

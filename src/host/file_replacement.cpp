@@ -52,14 +52,11 @@ bool isNumber(std::string_view s) {
 }  // namespace
 
 std::string randomTemporarySuffix() {
+  // getentropy rather than getrandom: the browser's C library has only the former. Should it
+  // fail, the suffix is all one letter, and the exclusive create still keeps writers apart.
   std::array<unsigned char, temporarySuffixLength> random{};
-  std::size_t got = 0;
-  while (got < random.size()) {
-    const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  static_assert(temporarySuffixLength <= 256, "getentropy gives at most 256 bytes a call");
+  if (::getentropy(random.data(), random.size()) != 0) random.fill(0);
   std::string suffix;
   for (const unsigned char r : random) suffix += suffixAlphabet[r % suffixAlphabet.size()];
   return suffix;

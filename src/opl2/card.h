@@ -9,23 +9,18 @@
 #include <span>
 
 #include "opl2/chip.h"
-#include "opl2/timers.h"
+#include "opl2/port_timers.h"
 #include "opl2/write_queue.h"
 
 namespace bravik::opl2 {
 
 class Card {
  public:
-  // The bus time the card's accesses take, in master clocks (72 per sample): a register write
-  // with its two waits (12 + 84 clocks), one status read (about 1 us on the ISA bus).
-  static constexpr std::uint32_t writeClocks = 96;
-  static constexpr std::uint32_t statusReadClocks = 4;
-
   // One register write through the ports, with the waits the card needs after the address
   // and the data.
   void write(std::uint8_t reg, std::uint8_t value);
   // The status port: bit 7 IRQ, bit 6 timer 1 expired, bit 5 timer 2 expired.
-  std::uint8_t status();
+  std::uint8_t status() { return writerTimers_.status(); }
 
   // The next out.size() samples at 49716 Hz, with the queued writes applied on the way.
   void render(std::span<std::int16_t> out) { queue_.render(chip_, out); }
@@ -35,14 +30,9 @@ class Card {
   std::size_t pendingWrites() const { return queue_.pending(); }
 
  private:
-  void elapse(std::uint32_t clocks);
-
   Chip chip_;
   WriteQueue queue_;
-  // The timers as the program driving the card sees them: they advance with the time its own
-  // port accesses take, not with the sound output.
-  Timers writerTimers_;
-  std::uint32_t writerClocks_ = 0;
+  PortTimers writerTimers_;
 };
 
 }  // namespace bravik::opl2

@@ -75,7 +75,7 @@ void Resampler::process(std::span<float> out, const Source& source) {
   const std::uint64_t lastPosition = position_ + steps / outputRate_;
   const std::uint64_t needed = lastPosition - position_ + taps;
   if (history_.size() < needed) {
-    fetch_.resize(needed - history_.size());
+    fetch_.resize(static_cast<std::size_t>(needed - history_.size()));
     source(fetch_);
     for (const std::int16_t s : fetch_) history_.push_back(static_cast<float>(s));
   }
@@ -95,7 +95,7 @@ void Resampler::process(std::span<float> out, const Source& source) {
 std::vector<float> resampleAll(std::span<const std::int16_t> input, std::uint32_t inputRate,
                                std::uint32_t outputRate) {
   const std::uint64_t count = (input.size() * std::uint64_t{outputRate} + inputRate - 1) / inputRate;
-  std::vector<float> out(count);
+  std::vector<float> out(static_cast<std::size_t>(count));
   Resampler resampler(inputRate, outputRate);
   std::size_t next = 0;
   resampler.process(out, [&](std::span<std::int16_t> chunk) {

@@ -8,6 +8,7 @@
 
 #include "opl2/sound_clock.h"
 #include "platform/opl2.h"
+#include "platform/tick_relay.h"
 #include "platform/timer.h"
 
 namespace bravik::platform {
@@ -37,13 +38,7 @@ class EmulatedCard final : public Timer, public Opl2 {
   const opl2::SoundClock& clock() const { return clock_; }
 
  private:
-  // Hands the chip's ticks to the game's handler.
-  struct Relay final : opl2::TickHandler {
-    platform::TickHandler* handler = nullptr;
-    void tick() override { handler->tick(); }
-  };
-
-  Relay relay_;
+  TickRelay relay_;
   opl2::SoundClock clock_;
 };
 

@@ -63,4 +63,12 @@ std::array<std::uint8_t, settingsRecordSize> encodeSettings(const Settings& sett
   return record;
 }
 
+std::vector<std::uint8_t> replaceSettingsRecord(const Settings& settings, std::span<const std::uint8_t> file) {
+  const auto record = encodeSettings(settings);
+  std::vector<std::uint8_t> bytes(file.begin(), file.end());
+  if (bytes.size() < record.size()) bytes.resize(record.size());
+  std::copy(record.begin(), record.end(), bytes.begin());
+  return bytes;
+}
+
 }  // namespace bravik::state

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bravik::state {
 
@@ -35,5 +36,9 @@ std::optional<Settings> decodeSettings(std::span<const std::uint8_t> bytes);
 // The record as stored; strings longer than their areas keep their first characters, and the
 // bytes after a string's characters are 0.
 std::array<std::uint8_t, settingsRecordSize> encodeSettings(const Settings& settings);
+
+// A settings file's bytes with its first record replaced: whatever followed the record (the
+// game ignores it) is kept, a file shorter than one record grows to one.
+std::vector<std::uint8_t> replaceSettingsRecord(const Settings& settings, std::span<const std::uint8_t> file);
 
 }  // namespace bravik::state

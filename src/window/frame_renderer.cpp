@@ -86,9 +86,12 @@ bool FrameRenderer::sameInput(const platform::VideoState& video, bool blinkVisib
 int FrameRenderer::render(const platform::VideoState& video, bool blinkVisible, bool cursorOn) {
   const std::uint8_t mode = video.mode == platform::modeGraphics ? platform::modeGraphics : platform::modeText;
   if (mode != mode_) setMode(mode);
+  changed_ = {};
   if (sameInput(video, blinkVisible, cursorOn) && valid_) return 0;
   int drawn = 0;
   const int cells = static_cast<int>(front_.size());
+  const int columns = mode == platform::modeGraphics ? platform::graphicsColumns : platform::textColumns;
+  int left = columns, top = cells, right = -1, bottom = -1;
   for (int i = 0; i < cells; ++i) {
     Look look;
     if (mode == platform::modeGraphics) {
@@ -104,8 +107,17 @@ int FrameRenderer::render(const platform::VideoState& video, bool blinkVisible, 
     if (mode == platform::modeGraphics) drawGraphicsCell(i, look);
     else drawTextCell(i, look);
     ++drawn;
+    left = std::min(left, i % columns);
+    right = std::max(right, i % columns);
+    top = std::min(top, i / columns);
+    bottom = std::max(bottom, i / columns);
   }
   valid_ = true;
+  if (drawn > 0) {
+    const int cellWidth = mode == platform::modeGraphics ? graphicsCellSize : textCellWidth;
+    const int cellHeight = mode == platform::modeGraphics ? graphicsCellSize : textCellHeight;
+    changed_ = PixelRect{left * cellWidth, top * cellHeight, (right - left + 1) * cellWidth, (bottom - top + 1) * cellHeight};
+  }
   return drawn;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "window/psf_font.h"
+#include "window/cell_font.h"
 
 namespace bravik::window {
 
@@ -43,6 +43,12 @@ struct CursorLines {
 };
 std::optional<CursorLines> cursorLines(std::uint16_t shape);
 
+// A rectangle of the frame, in pixels.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
 class FrameRenderer {
  public:
   explicit FrameRenderer(VgaFonts fonts);
@@ -52,6 +58,9 @@ class FrameRenderer {
   int render(const platform::VideoState& video, bool blinkVisible, bool cursorOn);
   // The next render draws every cell.
   void invalidate();
+
+  // The pixels the last render changed: the bounds of the cells it drew (empty when none).
+  PixelRect changed() const { return changed_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -92,6 +101,7 @@ class FrameRenderer {
   std::vector<Rgba> pixels_;
   std::vector<Look> front_;  // what each cell of the frame shows
   bool valid_ = false;
+  PixelRect changed_;
 };
 
 }  // namespace bravik::window

@@ -178,10 +178,6 @@ PsfFont parsePsf(std::span<const std::uint8_t> bytes) {
   throw FontError("not a PSF console font");
 }
 
-int CellFont::missing() const {
-  return static_cast<int>(std::count(present.begin(), present.end(), false));
-}
-
 namespace {
 
 void copyGlyph(CellFont& cells, std::size_t character, const PsfFont& font, std::size_t glyph) {

@@ -1,7 +1,7 @@
 #pragma once
 // Console fonts in the PSF format of the Linux console (PSF1 and PSF2, plain or gzip'd), and
-// the character set the window draws (CP437 or 865), taken from such fonts by their Unicode
-// tables.
+// the character set the window draws (CP437 or 865, cell_font.h), taken from such fonts by
+// their Unicode tables.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "window/cell_font.h"
 
 namespace bravik::window {
 
@@ -30,18 +31,6 @@ struct PsfFont {
   std::size_t glyphCount() const { return height == 0 ? 0 : rows.size() / static_cast<std::size_t>(height); }
 };
 
-// 256 glyphs in the order of the code page's bytes, 8 pixels wide; bit 7 of a row byte is the
-// leftmost pixel.
-struct CellFont {
-  int height = 0;
-  std::vector<std::uint8_t> rows;  // 256 * height
-  std::array<bool, 256> present{};  // false: no font had the glyph; drawn blank
-  int missing() const;
-  std::uint8_t row(std::uint8_t character, int y) const {
-    return rows[static_cast<std::size_t>(character) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)];
-  }
-};
-
 // Parses a PSF1 or PSF2 file (gzip'd or not). Throws FontError.
 PsfFont parsePsf(std::span<const std::uint8_t> bytes);
 // Inflates gzip data, at most `limit` bytes of output. Throws FontError.
@@ -57,12 +46,6 @@ std::vector<std::uint8_t> gunzip(std::span<const std::uint8_t> bytes, std::size_
 CellFont cellFont(std::span<const PsfFont> fonts, platform::CodePage codePage);
 // Reads and parses one font file. Throws FontError.
 PsfFont loadPsf(const std::filesystem::path& path);
-
-// The two fonts of the VGA: 8x16 for text mode, 8x8 for mode 13h.
-struct VgaFonts {
-  CellFont text;
-  CellFont graphics;
-};
 
 // Where the console fonts are looked for, and the file names for each size, the one to prefer
 // first (cellFont chooses among all that are found). Debian's console-setup fonts (VGA shapes

@@ -8,10 +8,15 @@ trap 'rm -rf "$work"' EXIT
 stubs=$work/stubs
 mkdir -p "$stubs"
 
-# dpkg-query -W -f=... NAME: installed when NAME is in $STUB_INSTALLED.
+# dpkg-query -W -f=... NAME: installed when NAME is in $STUB_INSTALLED. Without a NAME, every
+# package: one installed package that provides $STUB_PROVIDED.
 cat >"$stubs/dpkg-query" <<'STUB'
 #!/usr/bin/env bash
 name=${!#}
+if [[ $name == -f=* ]]; then
+  printf 'ii |%s\n' "${STUB_PROVIDED-}"
+  exit 0
+fi
 case " $STUB_INSTALLED " in *" $name "*) printf 'install ok installed' ;; *) exit 1 ;; esac
 STUB
 # The installer records what it was asked to do.
@@ -46,7 +51,7 @@ run() {
   local installed=$1 uid=$2 sudo=$3
   shift 3
   : >"$work/log"
-  STUB_INSTALLED=$installed STUB_UID=$uid STUB_SUDO=$sudo STUB_LOG=$work/log \
+  STUB_INSTALLED=$installed STUB_PROVIDED=${provided-} STUB_UID=$uid STUB_SUDO=$sudo STUB_LOG=$work/log \
     PATH="$stubs:/usr/bin:/bin" bash "$script" "$@" >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out")
@@ -86,9 +91,18 @@ run "" 0 no bogus
 [ "$status" -eq 2 ] && [[ $err == *"unknown group 'bogus'"* ]] || fail "unknown group: $status '$err'"
 [ -z "$log" ] || fail "unknown group: ran '$log'"
 
-# The browser build's group exists (its packages come with it).
-run "" 1000 no web
-[ "$status" -eq 0 ] || fail "web group: status $status ($err)"
+# A package that an installed one provides counts as there (NodeSource's nodejs provides npm).
+provided="nodejs-dev, npm (= 10.9.0)" run "emscripten chromium nodejs python3" 1000 no web
+[ "$status" -eq 0 ] && [ -z "$out$err$log" ] || fail "provided: status $status '$err' '$log'"
+run "emscripten chromium nodejs python3" 0 no web
+[[ $log == *"--no-install-recommends npm" ]] || fail "not provided: installer log '$log'"
+
+# --missing only names what is missing: nothing installed, status 1; silent when all is there.
+run "chromium nodejs npm" 0 no --missing web
+[ "$status" -eq 1 ] && [ "$out" = "emscripten python3" ] && [ -z "$log" ] ||
+  fail "--missing: status $status, '$out', ran '$log'"
+run "$everything" 1000 no --missing build tests
+[ "$status" -eq 0 ] && [ -z "$out$err$log" ] || fail "--missing, none: status $status '$out$err'"
 
 [ "$failures" -eq 0 ] && echo "packages.sh: all cases pass"
 exit "$failures"

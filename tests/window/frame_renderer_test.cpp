@@ -140,11 +140,14 @@ TEST(FrameRenderer, AnUnchangedScreenDrawsNothingAndChangesDrawOnlyTheirCells) {
   EXPECT_EQ(r.render(v, true, true), 2000);
   EXPECT_EQ(r.render(v, true, true), 0);
   EXPECT_EQ(r.render(v, false, false), 0) << "no blinking cell, no cursor: the phases change nothing";
-  v.putCell(1, 1, 'A', 0x07);
-  v.putCell(80, 25, 'A', 0x07);
+  EXPECT_EQ(r.changed(), PixelRect{});
+  v.putCell(3, 2, 'A', 0x07);
+  v.putCell(5, 4, 'A', 0x07);
   EXPECT_EQ(r.render(v, true, true), 2);
+  EXPECT_EQ(r.changed(), (PixelRect{2 * 9, 1 * 16, 3 * 9, 3 * 16})) << "the bounds of the cells drawn";
   r.invalidate();
   EXPECT_EQ(r.render(v, true, true), 2000);
+  EXPECT_EQ(r.changed(), (PixelRect{0, 0, 720, 400}));
 }
 
 TEST(FrameRenderer, DrawingOnlyTheChangesGivesTheSameFrameAsDrawingEverything) {

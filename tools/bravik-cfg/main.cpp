@@ -90,15 +90,6 @@ std::optional<Loaded> load(const fs::path& file, std::size_t limit) {
   return loaded;
 }
 
-// The record followed by whatever the file held after its first record (the game ignores it).
-std::vector<std::uint8_t> withTail(const Settings& settings, const std::vector<std::uint8_t>& old) {
-  const auto record = bravik::state::encodeSettings(settings);
-  std::vector<std::uint8_t> bytes = old;
-  if (bytes.size() < record.size()) bytes.resize(record.size());
-  std::copy(record.begin(), record.end(), bytes.begin());
-  return bytes;
-}
-
 void warnIfReadOnly(const fs::path& file) {
   std::error_code ec;
   const auto perms = fs::status(file, ec).permissions();
@@ -165,7 +156,7 @@ int rewrite(const fs::path& file, const std::vector<std::string>& assignments, b
       return 1;
     }
   }
-  const int error = bravik::host::replaceFile(file, withTail(settings, loaded->bytes));
+  const int error = bravik::host::replaceFile(file, bravik::state::replaceSettingsRecord(settings, loaded->bytes));
   if (error != 0) {
     complain("cannot replace " + shownName(file.string()) + ": " + std::strerror(error) + "; nothing changed");
     return 1;

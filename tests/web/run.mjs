@@ -1,0 +1,229 @@
+// The page in a real browser: headless Chromium plays the games of game.keys with real key
+// presses and taps, and after every step the screens the game waited on (its 4000 bytes of
+// text memory, read from the page) must be the ones the scripted machine shows for the same
+// keys (web_reference). Also: the high scores survive a reload, a setting saved in the
+// settings panel counts, the phone game is played with the on-screen buttons, and the audio
+// thread renders the opening song at the device's rate.
+//
+//   node run.mjs --page DIR --reference EXE --data DIR [--keys FILE]
+//
+// Chromium: see browser.mjs.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser } from './browser.mjs';
+import { readScript } from './script.mjs';
+import { servePage } from './serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
+  if (a.startsWith('--')) pairs.push([a.slice(2), all[i + 1]]);
+  return pairs;
+}, []));
+const keysFile = args.keys || join(here, 'game.keys');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+let failures = 0;
+function check(ok, what) {
+  if (!ok) {
+    ++failures;
+    console.error(`FAIL: ${what}`);
+  }
+  return ok;
+}
+
+// The rows of a screen as text, for a failure's report.
+const cp437 = (() => {
+  const low = ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼';
+  const high = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ';
+  return (b) => (b < 32 ? low[b] : b < 127 ? String.fromCharCode(b) : b === 127 ? '⌂' : high[b - 128]);
+})();
+function rows(screen) {
+  const bytes = Buffer.from(screen.mode === 19 ? screen.graphics : screen.text, 'hex');
+  const columns = screen.mode === 19 ? 40 : 80;
+  const out = [];
+  for (let y = 0; y < 25; ++y) {
+    let row = '';
+    for (let x = 0; x < columns; ++x) row += cp437(bytes[(y * columns + x) * 2]);
+    out.push(row);
+  }
+  return out;
+}
+function same(a, b) {
+  return a.mode === b.mode && (a.mode === 19 ? a.graphics === b.graphics : a.text === b.text);
+}
+function describeDifference(got, expected) {
+  const lines = [];
+  for (let i = 0; i < Math.max(got.length, expected.length); ++i) {
+    if (got[i] && expected[i] && same(got[i], expected[i])) continue;
+    lines.push(`  screen ${i + 1} of ${expected.length} (page has ${got.length}):`);
+    const g = got[i] ? rows(got[i]) : [];
+    const e = expected[i] ? rows(expected[i]) : [];
+    for (let y = 0; y < 25; ++y) {
+      if (g[y] === e[y]) continue;
+      lines.push(`    row ${y + 1} page:      ${g[y] ?? '(none)'}`);
+      lines.push(`    row ${y + 1} reference: ${e[y] ?? '(none)'}`);
+    }
+    if (got[i] && expected[i] && got[i].mode === expected[i].mode && got[i].text !== expected[i].text && screenTextSame(got[i], expected[i]))
+      lines.push('    (the colours differ)');
+    break;
+  }
+  return lines.join('\n');
+}
+const screenTextSame = (a, b) => rows(a).join('') === rows(b).join('');
+
+// The screens the page's game waited on with every input of the steps so far read, each
+// distinct screen once in a row: what the reference lists for the step.
+async function settledScreens(page, taken) {
+  const captures = await page.evaluate((n) => window.bravik.captures(n), taken);
+  const screens = [];
+  for (const c of captures) {
+    if (c.taken !== taken || !c.settled) continue;
+    const screen = { mode: c.mode, text: c.text, graphics: c.graphics };
+    if (screens.length === 0 || !same(screens[screens.length - 1], screen)) screens.push(screen);
+  }
+  return screens;
+}
+
+async function waitFor(page, test, what, timeoutMs = 15000, ...values) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await page.evaluate(test, ...values);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+async function waitForGame(page) {
+  await waitFor(page, () => window.bravik && !document.getElementById('settings-button').disabled, 'the game to start');
+}
+
+// One token of a step: returns how many inputs it gives the game.
+async function send(page, token) {
+  if (token.startsWith('text:')) {
+    const text = token.slice(5);
+    await page.keyboard.type(text);
+    return [...text].length;
+  }
+  if (token.startsWith('tap:')) {
+    const label = token.slice(4).replace('_', ' ');
+    const box = await waitFor(page, (l) => {
+      const b = [...document.querySelectorAll('#touch button')].find((x) => x.textContent.endsWith(l));
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, `the button ${label}`, 5000, label).catch(async (error) => {
+      const shown = await page.evaluate(() => window.bravik.prompt().buttons);
+      throw new Error(`${error.message}; the buttons are ${JSON.stringify(shown)}`);
+    });
+    await page.touchscreen.tap(box.x, box.y);
+    return label === 'Keyboard' ? 0 : 1;
+  }
+  if ([...token].length === 1) await page.keyboard.type(token);
+  else await page.keyboard.press(token);
+  return 1;
+}
+
+async function checkSound(page) {
+  const wall = Date.now();
+  const a = await page.evaluate(() => window.bravik.sound());
+  await sleep(1500);
+  const b = await page.evaluate(() => window.bravik.sound());
+  const seconds = (Date.now() - wall) / 1000;
+  const frameRate = (b.frames - a.frames) / seconds;
+  const chipRate = (b.position - a.position) / seconds;
+  console.log(`sound: ${b.state}, device ${b.rate} Hz: ${frameRate.toFixed(0)} frames/s rendered, chip ${chipRate.toFixed(0)} samples/s, peak ${b.peak.toFixed(3)}, ${b.lateWrites} writes late`);
+  check(b.state === 'running', 'the audio context runs');
+  check(Math.abs(frameRate / b.rate - 1) < 0.2, `the audio thread renders at the device rate (${frameRate.toFixed(0)} of ${b.rate})`);
+  check(Math.abs(chipRate / 49716 - 1) < 0.2, `the chip runs at 49716 samples a second (${chipRate.toFixed(0)})`);
+  check(b.peak > 0.005, `the opening song is heard (peak ${b.peak})`);
+}
+
+async function applySettings(page, settings) {
+  await page.click('#settings-button');
+  await waitFor(page, () => document.getElementById('settings-text').textContent !== '', 'the settings panel');
+  for (const assignment of settings) {
+    const [field, value] = [assignment.slice(0, assignment.indexOf('=')), assignment.slice(assignment.indexOf('=') + 1)];
+    await page.$eval(`#settings-form [name="${field}"]`, (input, v) => { input.value = v; }, value);
+  }
+  await Promise.all([page.waitForNavigation(), page.click('#settings-restart')]);
+  await waitForGame(page);
+}
+
+async function playRun(page, url, run, expected, name) {
+  await page.goto(`${url}?seed=${run.seed}&clock=${run.clock}`);
+  await waitForGame(page);
+  if (run.settings.length > 0) await applySettings(page, run.settings);
+  let taken = 0;
+  for (let k = 0; k < run.steps.length; ++k) {
+    for (const token of run.steps[k]) taken += await send(page, token);
+    const want = expected[k];
+    const where = `${name}, step ${k + 1} (${run.steps[k].join(' ') || 'the start'})`;
+    if (want.length === 0) {
+      await waitFor(page, () => window.bravik.ended, `${where}: the end of the game`);
+      const ended = await page.evaluate(() => window.bravik.ended);
+      check(ended.status === 0, `${where}: the game ends with status 0 (${ended.status} ${ended.report})`);
+      continue;
+    }
+    let got = [];
+    const end = Date.now() + 15000;
+    while (Date.now() < end) {
+      got = await settledScreens(page, taken);
+      if (got.length >= want.length) break;
+      await sleep(50);
+    }
+    const ok = got.length === want.length && got.every((s, i) => same(s, want[i]));
+    if (!check(ok, `${where}: the page shows the reference's screens`)) {
+      console.error(describeDifference(got, want));
+      return false;
+    }
+    if (name.endsWith('run 1') && k === 0) {
+      await checkSound(page);
+      const buttons = await page.evaluate(() => !document.getElementById('touch').hidden);
+      check(buttons === Boolean(run.touch), `${name}: on-screen buttons ${run.touch ? 'shown on the touch screen' : 'hidden on the desktop'}`);
+    }
+  }
+  return true;
+}
+
+async function main() {
+  const games = readScript(readFileSync(keysFile, 'utf8'));
+  const expected = JSON.parse(execFileSync(args.reference, [keysFile, args.data], { maxBuffer: 1 << 28 }).toString());
+  const server = await servePage(args.page);
+  const { browser, close } = await launchBrowser();
+  const started = Date.now();
+  try {
+    for (let g = 0; g < games.length; ++g) {
+      const game = games[g];
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      page.on('pageerror', (error) => check(false, `${game.name}: the page has no errors (${error.message})`));
+      if (game.touch) await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      else await page.setViewport({ width: 1280, height: 800 });
+      for (let r = 0; r < game.runs.length; ++r) {
+        const name = `${game.name} game, run ${r + 1}`;
+        const run = { ...game.runs[r], touch: game.touch };
+        if (!(await playRun(page, server.url, run, expected[g].runs[r], name))) break;
+        console.log(`${name}: ${game.runs[r].steps.length} steps, every screen as the reference`);
+      }
+      if (game.touch) {
+        const width = await page.evaluate(() => document.documentElement.scrollWidth);
+        check(width <= 390, `the phone page fits its width (${width} px)`);
+      }
+      await context.close();
+    }
+  } finally {
+    await close();
+    await server.close();
+  }
+  console.log(`browser tests: ${failures === 0 ? 'passed' : `${failures} failed`} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.error(`FAIL: ${error.stack || error}`);
+  process.exit(1);
+});
