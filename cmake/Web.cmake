@@ -8,6 +8,15 @@ set(BRAVIK_WEB_FONTS ${BRAVIK_WEB_DATA_DIR}/vga-fonts.bin)
 if(NOT EXISTS "${BRAVIK_DATA_DIR}/Ansi.dat" OR NOT EXISTS "${BRAVIK_WEB_FONTS}")
   message(FATAL_ERROR "The web build needs BRAVIK_DATA_DIR and BRAVIK_WEB_DATA_DIR from a native build (make web)")
 endif()
+# Every song the native build makes from data/songs, so that the settings may name any of them.
+file(GLOB song_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/songs/*.bsong)
+set(songs)
+set(song_options "")
+foreach(src ${song_sources})
+  get_filename_component(name ${src} NAME_WE)
+  list(APPEND songs ${BRAVIK_DATA_DIR}/${name}.amd)
+  string(APPEND song_options "<option value=\"${name}.amd\">")
+endforeach()
 
 # The game waits for keys in the middle of its own code: Asyncify sets its stack aside and
 # gives the browser its turn. C++ exceptions end the program (ProgramExit) as on the desktop.
@@ -29,9 +38,7 @@ file(MAKE_DIRECTORY ${page_out})
 set(web_src ${PROJECT_SOURCE_DIR}/src/web)
 
 # The game: main, the settings panel's calls, and the shipped files in the page's file system.
-set(preloaded
-  ${BRAVIK_DATA_DIR}/Ansi.dat ${BRAVIK_DATA_DIR}/dizzy2.amd ${BRAVIK_DATA_DIR}/nosober.amd
-  ${BRAVIK_DATA_DIR}/tuvlo.amd ${BRAVIK_WEB_DATA_DIR}/bravik.cfg)
+set(preloaded ${BRAVIK_DATA_DIR}/Ansi.dat ${songs} ${BRAVIK_WEB_DATA_DIR}/bravik.cfg)
 add_executable(bravik-game ${web_src}/programs/game.cpp ${web_src}/programs/settings.cpp)
 bravik_target(bravik-game)
 target_link_libraries(bravik-game PRIVATE bravik_web bravik_flow)
@@ -59,8 +66,10 @@ target_compile_options(bravik-chip PRIVATE -fno-exceptions -O3)
 target_link_options(bravik-chip PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry -sALLOW_MEMORY_GROWTH)
 set_target_properties(bravik-chip PROPERTIES SUFFIX ".wasm" RUNTIME_OUTPUT_DIRECTORY ${page_out})
 
-# The page's own files beside them.
+# The page's own files beside them; the page offers the songs in its settings.
 file(GLOB page_files CONFIGURE_DEPENDS ${web_src}/page/*)
+list(REMOVE_ITEM page_files ${web_src}/page/index.html)
+configure_file(${web_src}/page/index.html ${page_out}/index.html @ONLY)
 set(page_copies)
 foreach(file ${page_files})
   get_filename_component(name ${file} NAME)

@@ -3,6 +3,7 @@
 // parameters, and prints as JSON the screens the game waits on after each step's keys: what
 // the browser test expects the page to show for the same keys.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -139,8 +140,12 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
   // the game waits after the last ones.
   constexpr std::uint32_t betweenSteps = 10'000;
   scripted::ScriptedMachine pc;
-  for (const char* name : {"Ansi.dat", "dizzy2.amd", "nosober.amd", "tuvlo.amd"})
+  // The page ships the pictures and every song the build makes.
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "Ansi.dat" && entry.path().extension() != ".amd") continue;
     if (const auto bytes = fileOf(data, name)) pc.files.put(name, *bytes);
+  }
   // The page comes with the defaults, as a game folder does; the panel changes them.
   state::Settings settings = state::defaultSettings();
   if (const auto it = kept.find(state::settingsFileName); it != kept.end())
