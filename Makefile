@@ -137,5 +137,5 @@ test-web: packages
 	else \
 	  $(MAKE) web tests/web/node_modules && cmake --build $(BUILD) -j $(JOBS) --target web_reference && \
 	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB)/page --reference $(BUILD)/tests/web_reference \
-	    --data $(BUILD)/data; \
+	    --data $(BUILD)/data --fonts $(BUILD)/web; \
 	fi

@@ -1,13 +1,16 @@
 # The web build (configured with emcmake into its own folder): the game libraries and the web
 # front end compiled to WebAssembly, the audio thread's chip program, and the folder of static
 # files that is the page. The pictures, songs and fonts come from a native build
-# (BRAVIK_DATA_DIR, BRAVIK_WEB_FONTS), since the tools that make them run on the host.
+# (BRAVIK_DATA_DIR, BRAVIK_WEB_DATA_DIR), since the tools that make them run on the host.
 set(BRAVIK_DATA_DIR "" CACHE PATH "The native build's data folder (Ansi.dat and the songs)")
 set(BRAVIK_WEB_DATA_DIR "" CACHE PATH "The native build's web folder (the packed fonts, bravik.cfg)")
-set(BRAVIK_WEB_FONTS ${BRAVIK_WEB_DATA_DIR}/vga-fonts.bin)
-if(NOT EXISTS "${BRAVIK_DATA_DIR}/Ansi.dat" OR NOT EXISTS "${BRAVIK_WEB_FONTS}")
-  message(FATAL_ERROR "The web build needs BRAVIK_DATA_DIR and BRAVIK_WEB_DATA_DIR from a native build (make web)")
-endif()
+# The fonts of each code page the page may choose.
+set(BRAVIK_WEB_FONTS ${BRAVIK_WEB_DATA_DIR}/vga-fonts-437.bin ${BRAVIK_WEB_DATA_DIR}/vga-fonts-865.bin)
+foreach(file ${BRAVIK_DATA_DIR}/Ansi.dat ${BRAVIK_WEB_FONTS})
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "The web build needs BRAVIK_DATA_DIR and BRAVIK_WEB_DATA_DIR from a native build (make web)")
+  endif()
+endforeach()
 # Every song the native build makes from data/songs, so that the settings may name any of them.
 file(GLOB song_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/songs/*.bsong)
 set(songs)
@@ -47,7 +50,10 @@ foreach(file ${preloaded})
   get_filename_component(name ${file} NAME)
   list(APPEND preload_options "SHELL:--preload-file ${file}@/game/${name}")
 endforeach()
-list(APPEND preload_options "SHELL:--preload-file ${BRAVIK_WEB_FONTS}@/page/vga-fonts.bin")
+foreach(file ${BRAVIK_WEB_FONTS})
+  get_filename_component(name ${file} NAME)
+  list(APPEND preload_options "SHELL:--preload-file ${file}@/page/${name}")
+endforeach()
 target_link_options(bravik-game PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createBravikGame -sENVIRONMENT=web

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "platform/code_page.h"
 #include "platform/dos_keys.h"
 
 namespace bravik::web {
@@ -102,9 +101,9 @@ BrowserKey browserKey(std::string_view key, std::string_view code, unsigned modi
   return {};
 }
 
-std::optional<platform::KeyStroke> typedKey(char32_t codePoint) {
+std::optional<platform::KeyStroke> typedKey(char32_t codePoint, platform::CodePage codePage) {
   if (codePoint < 0x20 || codePoint == 0x7F) return std::nullopt;
-  const int byte = platform::CodePage::cp437().typed(codePoint);
+  const int byte = codePage.typed(codePoint);
   if (byte < 0) return std::nullopt;
   return plain(static_cast<std::uint8_t>(byte));
 }

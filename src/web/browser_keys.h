@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "platform/key_queue.h"
 
 namespace bravik::web {
@@ -32,6 +33,6 @@ BrowserKey browserKey(std::string_view key, std::string_view code, unsigned modi
 
 // The code of one typed character in the game's code page; nothing for control characters
 // and characters the code page has no form for.
-std::optional<platform::KeyStroke> typedKey(char32_t codePoint);
+std::optional<platform::KeyStroke> typedKey(char32_t codePoint, platform::CodePage codePage);
 
 }  // namespace bravik::web

@@ -1,9 +1,12 @@
 #pragma once
 // The page's settings panel: bravik.cfg in the browser's storage shown and changed field by
 // field, with the game's own record and the checks of bravik-cfg. The game reads the file
-// once, at its start, so a change counts from the next game.
+// once, at its start, so a change counts from the next game. Text is in the page's code page,
+// as the game types and shows it.
 #include <span>
 #include <string>
+
+#include "platform/code_page.h"
 
 #include "web/stored_files.h"
 
@@ -17,11 +20,12 @@ struct PanelView {
 };
 
 // The stored settings, or the defaults the game uses without a file.
-PanelView showStoredSettings(KeyValueStore& store);
+PanelView showStoredSettings(KeyValueStore& store, platform::CodePage codePage);
 // Applies every "field=value" or none (the first refused one gives the reason); creates the
 // file when missing.
-PanelView changeStoredSettings(KeyValueStore& store, std::span<const std::string> assignments);
+PanelView changeStoredSettings(KeyValueStore& store, std::span<const std::string> assignments,
+                               platform::CodePage codePage);
 // Writes the defaults.
-PanelView storeDefaultSettings(KeyValueStore& store);
+PanelView storeDefaultSettings(KeyValueStore& store, platform::CodePage codePage);
 
 }  // namespace bravik::web

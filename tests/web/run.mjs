@@ -3,13 +3,16 @@
 // text memory, read from the page) must be the ones the scripted machine shows for the same
 // keys (web_reference). Also: the high scores survive a reload, a setting saved in the
 // settings panel counts, the phone game is played with the on-screen buttons, and the audio
-// thread renders the opening song at the device's rate.
+// thread renders the opening song at the device's rate; where the browser's language is
+// Norwegian the page types and draws in code page 865.
 //
-//   node run.mjs --page DIR --reference EXE --data DIR [--keys FILE]
+//   node run.mjs --page DIR --reference EXE --data DIR --fonts DIR [--keys FILE]
+//
+// --fonts is the native build's web folder, with the fonts the page was built with.
 //
 // Chromium: see browser.mjs.
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -101,8 +104,55 @@ async function waitForGame(page) {
   await waitFor(page, () => window.bravik && !document.getElementById('settings-button').disabled, 'the game to start');
 }
 
+// The cells of a text screen that hold a letter from 80h up and do not blink, each drawn with
+// the code page's font: glyphs:CP in a step. Where 437 and 865 differ (9Bh, 9Dh, AFh), the
+// cell must not look like the other code page's glyph.
+const fonts = {};
+function font(codePage) {
+  if (!fonts[codePage]) {
+    const file = join(args.fonts, `vga-fonts-${codePage}.bin`);
+    if (!existsSync(file)) throw new Error(`no ${file} (--fonts names the native build's web folder)`);
+    const bytes = readFileSync(file);
+    const height = bytes[4];
+    fonts[codePage] = (c) => [...bytes.subarray(37 + c * height, 37 + (c + 1) * height)];
+  }
+  return fonts[codePage];
+}
+
+async function checkGlyphs(page, codePage, screen, where) {
+  const text = Buffer.from(screen.text, 'hex');
+  const other = codePage === '865' ? '437' : '865';
+  let checked = 0;
+  let distinct = 0;
+  for (let cell = 0; cell < 2000; ++cell) {
+    const [c, attribute] = [text[cell * 2], text[cell * 2 + 1]];
+    if (c < 0x80 || (attribute & 0x80) !== 0 || (c >= 0xb0 && c <= 0xdf)) continue;
+    const [x, y] = [(cell % 80) * 9, Math.floor(cell / 80) * 16];
+    const rgba = await page.evaluate((...r) => window.bravik.framePixels(...r), x, y, 9, 16);
+    const colour = (i) => (rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
+    const counts = new Map();
+    for (let i = 0; i < 144; ++i) counts.set(colour(i), (counts.get(colour(i)) || 0) + 1);
+    const background = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0];
+    const drawn = [];
+    for (let row = 0; row < 16; ++row) {
+      let bits = 0;
+      for (let column = 0; column < 8; ++column) if (colour(row * 9 + column) !== background) bits |= 0x80 >> column;
+      drawn.push(bits);
+    }
+    const same = (glyph) => glyph.every((bits, row) => bits === drawn[row]);
+    const hex = `${c.toString(16)}h at column ${(cell % 80) + 1}, row ${Math.floor(cell / 80) + 1}`;
+    check(same(font(codePage)(c)), `${where}: ${hex} is drawn with the ${codePage} font`);
+    if (!same(font(other)(c))) ++distinct;
+    else if ([0x9b, 0x9d, 0xaf].includes(c)) check(false, `${where}: ${hex} is not drawn as in ${other}`);
+    ++checked;
+  }
+  check(checked > 0, `${where}: a letter from 80h up to check the glyphs of`);
+  return { checked, distinct };
+}
+
 // One token of a step: returns how many inputs it gives the game.
 async function send(page, token) {
+  if (token.startsWith('glyphs:')) return 0;
   if (token.startsWith('text:')) {
     const text = token.slice(5);
     await page.keyboard.type(text);
@@ -180,6 +230,11 @@ async function playRun(page, url, run, expected, name) {
       console.error(describeDifference(got, want));
       return false;
     }
+    for (const token of run.steps[k].filter((t) => t.startsWith('glyphs:'))) {
+      const codePage = token.slice(7);
+      const { checked, distinct } = await checkGlyphs(page, codePage, got[got.length - 1], where);
+      console.log(`${where}: ${checked} cells from 80h up drawn in code page ${codePage}, ${distinct} of them unlike the other's`);
+    }
     if (name.endsWith('run 1') && k === 0) {
       await checkSound(page);
       const buttons = await page.evaluate(() => !document.getElementById('touch').hidden);
@@ -201,6 +256,12 @@ async function main() {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       page.on('pageerror', (error) => check(false, `${game.name}: the page has no errors (${error.message})`));
+      // navigator.language, from which the page takes its code page.
+      if (game.language) {
+        await page.evaluateOnNewDocument((language) => {
+          Object.defineProperty(navigator, 'language', { get: () => language });
+        }, game.language);
+      }
       if (game.touch) await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
       else await page.setViewport({ width: 1280, height: 800 });
       for (let r = 0; r < game.runs.length; ++r) {

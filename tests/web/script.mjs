@@ -6,7 +6,8 @@ export function readScript(text) {
     if (words.length === 0) continue;
     const [kind, ...rest] = words;
     if (kind === 'game') {
-      games.push({ name: rest[0] || '', touch: rest.includes('touch'), runs: [] });
+      const language = rest.find((w) => w.startsWith('language='));
+      games.push({ name: rest[0] || '', touch: rest.includes('touch'), language: language ? language.slice(9) : '', runs: [] });
     } else if (kind === 'run') {
       const run = { seed: 0, clock: '20:00', settings: [], steps: [] };
       for (const w of rest) {

@@ -28,8 +28,9 @@ bool parseNumbers(std::string_view text, std::array<unsigned, N>& numbers, std::
 
 }  // namespace
 
-BrowserSession::BrowserSession(platform::VideoState& video, window::VgaFonts fonts, BrowserCard& card)
-    : video_(video), renderer_(std::move(fonts)), card_(card) {}
+BrowserSession::BrowserSession(platform::VideoState& video, window::VgaFonts fonts, platform::CodePage codePage,
+                               BrowserCard& card)
+    : video_(video), renderer_(std::move(fonts)), codePage_(codePage), card_(card) {}
 
 std::optional<std::uint64_t> BrowserSession::nextWake(std::uint64_t now) {
   std::optional<std::uint64_t> wake;
@@ -77,7 +78,7 @@ void BrowserSession::handle(std::string_view event) {
   } else if (kind == 'T') {
     std::array<unsigned, 1> codePoint{};
     if (!parseNumbers(event, codePoint)) return;
-    if (const auto key = typedKey(static_cast<char32_t>(codePoint[0]))) queue_.push(*key);
+    if (const auto key = typedKey(static_cast<char32_t>(codePoint[0]), codePage_)) queue_.push(*key);
   } else if (kind == 'S') {
     std::array<unsigned, 2> stroke{};
     if (!parseNumbers(event, stroke) || stroke[0] > 255 || stroke[1] > 255) return;
@@ -99,7 +100,7 @@ void BrowserSession::flush() {
     const TouchPrompt prompt = touchPrompt(video_);
     if (prompt != prompt_) {
       prompt_ = prompt;
-      page::setPrompt(prompt, menuKey_);
+      page::setPrompt(prompt, menuKey_, codePage_.glyph(menuKey_));
     }
   }
   video_.dirty = false;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/front_end_keyboard.h"
+#include "platform/code_page.h"
 #include "platform/video.h"
 #include "web/browser_card.h"
 #include "web/touch_prompt.h"
@@ -21,7 +22,8 @@ inline constexpr int interruptedStatus = 130;
 
 class BrowserSession final : public host::FrontEndKeyboard {
  public:
-  BrowserSession(platform::VideoState& video, window::VgaFonts fonts, BrowserCard& card);
+  // The fonts draw the code page's glyphs, and typed text comes in it.
+  BrowserSession(platform::VideoState& video, window::VgaFonts fonts, platform::CodePage codePage, BrowserCard& card);
 
   void flush() override;
   // The code the on-screen status button sends (the setting menuKey).
@@ -36,6 +38,7 @@ class BrowserSession final : public host::FrontEndKeyboard {
 
   platform::VideoState& video_;
   window::FrameRenderer renderer_;
+  platform::CodePage codePage_;
   BrowserCard& card_;
   std::uint8_t menuKey_ = 171;
   std::optional<TouchPrompt> prompt_;

@@ -2,10 +2,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <charconv>
 
-#include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "web/code_page_choice.h"
 
 // The JavaScript side of each call: Module.page is the page object bravik.js hands to the
 // module when it starts it. Strings cross as UTF-8, bytes as views of the module's memory.
@@ -46,6 +47,12 @@ EM_JS(int, bravik_js_query, (const char* name, char* buffer, int size), {
   const value = new URLSearchParams(location.search).get(UTF8ToString(name));
   if (value === null) return -1;
   return stringToUTF8(value, buffer, size);
+});
+EM_JS(int, bravik_js_code_page_choice, (char* buffer, int size), {
+  return stringToUTF8(Module.page.codePageChoice(), buffer, size);
+});
+EM_JS(int, bravik_js_language, (char* buffer, int size), {
+  return stringToUTF8(navigator.language || "", buffer, size);
 });
 EM_JS(void, bravik_js_ended, (int status, const char* report), {
   Module.page.gameEnded(status, UTF8ToString(report));
@@ -122,9 +129,9 @@ void publishScreen(const platform::VideoState& video) {
                     static_cast<int>(video.graphics.size() * sizeof(platform::GraphicsCell)));
 }
 
-void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey) {
+void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey, char32_t menuGlyph) {
   std::string glyph;
-  platform::appendUtf8(glyph, menuKey == ' ' ? U'\u2423' : platform::cp437ToUnicode[menuKey]);
+  platform::appendUtf8(glyph, menuKey == ' ' ? U'\u2423' : menuGlyph);
   bravik_js_prompt(static_cast<int>(prompt.ask), prompt.players.c_str(), menuKey, glyph.c_str());
 }
 
@@ -148,6 +155,14 @@ void postWrites(std::span<const TimedWrite> writes) {
     packed.push_back(w.reg * 256.0 + w.value);
   }
   bravik_js_post_writes(packed.data(), static_cast<int>(writes.size()));
+}
+
+platform::CodePage codePage() {
+  std::string choice(textBuffer, '\0');
+  choice.resize(static_cast<std::size_t>(std::max(0, bravik_js_code_page_choice(choice.data(), textBuffer))));
+  std::string language(textBuffer, '\0');
+  language.resize(static_cast<std::size_t>(std::max(0, bravik_js_language(language.data(), textBuffer))));
+  return pageCodePage(choice, language);
 }
 
 std::optional<std::uint64_t> replaySeed() {

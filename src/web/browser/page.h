@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/video.h"
 #include "web/browser_card.h"
 #include "web/touch_prompt.h"
@@ -30,8 +31,8 @@ void noteWait(bool settled);
 void presentFrame(std::span<const window::Rgba> pixels, int width, int height, window::PixelRect changed);
 void publishScreen(const platform::VideoState& video);
 // What the game asks, for the on-screen buttons; the status button sends the menu key and
-// shows its glyph.
-void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey);
+// shows its glyph (`menuGlyph`, in the game's code page).
+void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey, char32_t menuGlyph);
 
 // Whether this browser can run the chip in an audio thread.
 bool soundAvailable();
@@ -40,6 +41,9 @@ std::optional<std::uint64_t> audioPosition();
 // Whether the page is to wake the game on every report of the audio thread.
 void wantAudioReports(bool wanted);
 void postWrites(std::span<const TimedWrite> writes);
+
+// The page's code page: the settings panel's choice, else the browser's language's.
+platform::CodePage codePage();
 
 // The test parameters of the page's address (?seed=N&clock=HH:MM), when given.
 std::optional<std::uint64_t> replaySeed();

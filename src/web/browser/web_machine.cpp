@@ -26,9 +26,9 @@ std::uint8_t menuKeyOf(platform::Files& files) {
 
 }  // namespace
 
-WebMachine::WebMachine(window::VgaFonts fonts)
+WebMachine::WebMachine(window::VgaFonts fonts, platform::CodePage codePage)
     : card_(page::soundAvailable()),
-      session_(video_, std::move(fonts), card_),
+      session_(video_, std::move(fonts), codePage, card_),
       systemClock_(session_),
       frozenClock_(pageClock(systemClock_)),
       random_(pageRandom()),

@@ -4,12 +4,14 @@
 // and random numbers of the host (or, with the page's test parameters, a replayable pair).
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/dos_files.h"
 #include "host/replay.h"
 #include "host/stand_ins.h"
 #include "host/system_clock.h"
 #include "platform/ansi_driver.h"
+#include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "web/browser/browser_session.h"
@@ -19,13 +21,17 @@
 
 namespace bravik::web {
 
-// Where the page's file system holds the game's folder and the built-in fonts.
+// Where the page's file system holds the game's folder and the built-in fonts, one set for
+// each code page.
 inline constexpr const char* gameFolder = "/game";
-inline constexpr const char* fontFile = "/page/vga-fonts.bin";
+inline std::string fontFile(platform::CodePage codePage) {
+  return "/page/vga-fonts-" + std::to_string(codePage.number()) + ".bin";
+}
 
 class WebMachine {
  public:
-  explicit WebMachine(window::VgaFonts fonts);
+  // The fonts are the code page's.
+  WebMachine(window::VgaFonts fonts, platform::CodePage codePage);
   WebMachine(const WebMachine&) = delete;
   WebMachine& operator=(const WebMachine&) = delete;
   ~WebMachine();

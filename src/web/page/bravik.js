@@ -315,6 +315,25 @@
     }
   }
 
+  // The settings panel's code page ("437", "865"; "" for the browser's language's), beside
+  // the game's files in the storage but none of them.
+  const codePageKey = 'bravik/codepage';
+  function codePageChoice() {
+    const s = storage();
+    const choice = s ? s.getItem(codePageKey) : null;
+    return choice === '437' || choice === '865' ? choice : '';
+  }
+  function chooseCodePage(choice) {
+    const s = storage();
+    if (!s) return;
+    try {
+      if (choice) s.setItem(codePageKey, choice);
+      else s.removeItem(codePageKey);
+    } catch (error) {
+      // A full storage keeps the choice it had.
+    }
+  }
+
   // ---- What the tests read ------------------------------------------------------------------
   let screen = { text: new Uint8Array(4000), mode: 3, graphics: new Uint8Array(2000) };
   const captures = [];
@@ -420,6 +439,7 @@
     settingsAnswer(ok, message, fields, text) {
       settingsAnswered({ ok, message, fields, text });
     },
+    codePageChoice,
   };
 
   // ---- The settings panel -----------------------------------------------------------------
@@ -450,19 +470,26 @@
     }).join('\n');
   }
 
+  // The code page first, since the game's side reads the text of the fields in it.
+  function saveSettings() {
+    chooseCodePage(form.elements.codePage.value);
+    game.ccall('bravik_settings_change', null, ['string'], [assignments()]);
+  }
+
   $('settings-button').addEventListener('click', () => {
     settingsDialog.showModal();
+    form.elements.codePage.value = codePageChoice();
     game._bravik_settings_show();
   });
   // Save is the form's first submit button, so Enter in a field saves too.
   form.addEventListener('submit', (event) => {
     if (event.submitter && event.submitter.value === 'close') return;
     event.preventDefault();
-    game.ccall('bravik_settings_change', null, ['string'], [assignments()]);
+    saveSettings();
   });
   $('settings-restart').addEventListener('click', () => {
     restartAfterSave = true;
-    game.ccall('bravik_settings_change', null, ['string'], [assignments()]);
+    saveSettings();
   });
   $('settings-defaults').addEventListener('click', () => game._bravik_settings_defaults());
   settingsDialog.addEventListener('close', () => { if (!touchDevice) focusTyping(); });
@@ -488,6 +515,8 @@
       return s;
     },
     prompt: () => ({ ...prompt, buttons: [...touchBar.children].map((b) => b.textContent) }),
+    // The frame's pixels in a rectangle, as RGBA bytes (the glyphs drawn, for the tests).
+    framePixels: (x, y, w, h) => Array.from(frameContext.getImageData(x, y, w, h).data),
     logoShownAt: () => logoShownAt,
     framesPresented: () => framesPresented,
     ended: null,

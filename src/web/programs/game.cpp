@@ -1,5 +1,5 @@
-// The game in a browser page: the fonts built into the page, the web machine, and the end of
-// the run reported to the page (which offers a new game).
+// The game in a browser page: the page's code page and the fonts built into the page for it,
+// the web machine, and the end of the run reported to the page (which offers a new game).
 #include <emscripten.h>
 
 #include <fstream>
@@ -13,8 +13,8 @@
 
 namespace {
 
-std::optional<bravik::window::VgaFonts> builtInFonts() {
-  std::ifstream in(bravik::web::fontFile, std::ios::binary);
+std::optional<bravik::window::VgaFonts> builtInFonts(bravik::platform::CodePage codePage) {
+  std::ifstream in(bravik::web::fontFile(codePage), std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return bravik::window::unpackFonts(bytes);
 }
@@ -22,12 +22,13 @@ std::optional<bravik::window::VgaFonts> builtInFonts() {
 }  // namespace
 
 int main() {
-  auto fonts = builtInFonts();
+  const bravik::platform::CodePage codePage = bravik::web::page::codePage();
+  auto fonts = builtInFonts(codePage);
   if (!fonts) {
     bravik::web::page::gameEnded(1, "bravik: the page's fonts are missing or damaged");
     return 1;
   }
-  bravik::web::WebMachine machine(std::move(*fonts));
+  bravik::web::WebMachine machine(std::move(*fonts), codePage);
   const bravik::host::ProgramEnding ending =
       bravik::host::runToEnding([&] { bravik::flow::playOnMachine(machine.machine()); });
   machine.session().flush();

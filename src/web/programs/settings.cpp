@@ -1,6 +1,7 @@
 // The settings panel's calls into the page's module: bravik.cfg in the browser's storage,
-// shown and changed by the game's own settings code. Each answers through the page; none
-// waits, so the page may call them while the game sleeps.
+// shown and changed by the game's own settings code, in the code page the panel has chosen
+// (or the browser's language's). Each answers through the page; none waits, so the page may
+// call them while the game sleeps.
 #include <emscripten.h>
 
 #include <string>
@@ -34,17 +35,17 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void bravik_settings_show() {
   bravik::web::BrowserStore store;
-  answer(bravik::web::showStoredSettings(store));
+  answer(bravik::web::showStoredSettings(store, bravik::web::page::codePage()));
 }
 
 // One "field=value" per line.
 EMSCRIPTEN_KEEPALIVE void bravik_settings_change(const char* assignments) {
   bravik::web::BrowserStore store;
-  answer(bravik::web::changeStoredSettings(store, lines(assignments)));
+  answer(bravik::web::changeStoredSettings(store, lines(assignments), bravik::web::page::codePage()));
 }
 
 EMSCRIPTEN_KEEPALIVE void bravik_settings_defaults() {
   bravik::web::BrowserStore store;
-  answer(bravik::web::storeDefaultSettings(store));
+  answer(bravik::web::storeDefaultSettings(store, bravik::web::page::codePage()));
 }
 }

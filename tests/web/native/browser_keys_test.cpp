@@ -92,14 +92,29 @@ TEST(BrowserKeys, CtrlCEndsTheProgramAsInTheWindow) {
 }
 
 TEST(BrowserKeys, TypedCharactersInTheCodePage) {
+  const auto cp437 = platform::CodePage::cp437();
+  const auto cp865 = platform::CodePage::cp865();
   struct Typed {
     char32_t character;
+    platform::CodePage codePage;
     std::vector<int> codes;
   };
-  for (const Typed& t : std::vector<Typed>{{U'H', {'H'}}, {U'p', {'p'}}, {U'\u00BD', {171}}, {U'\u00E4', {0x84}},
-                                           {U'\u00F8', {0xED}}, {U'\u20AC', {}}, {U' ', {' '}}, {U'\n', {}}, {0x7F, {}}}) {
-    const auto key = typedKey(t.character);
-    EXPECT_EQ(key ? std::vector<int>{key->code} : std::vector<int>{}, t.codes) << static_cast<unsigned>(t.character);
+  for (const Typed& t : std::vector<Typed>{{U'H', cp437, {'H'}},
+                                           {U'p', cp437, {'p'}},
+                                           {U'\u00BD', cp437, {171}},
+                                           {U'\u00E4', cp437, {0x84}},
+                                           {U'\u00F8', cp437, {0xED}},  // ø as its look-alike φ
+                                           {U'\u00F8', cp865, {0x9B}},  // ø a letter of its own
+                                           {U'\u00D8', cp865, {0x9D}},
+                                           {U'\u00A2', cp437, {0x9B}},
+                                           {U'\u00A2', cp865, {}},  // ¢ gave its place to ø
+                                           {U'\u20AC', cp865, {}},
+                                           {U' ', cp865, {' '}},
+                                           {U'\n', cp437, {}},
+                                           {0x7F, cp437, {}}}) {
+    const auto key = typedKey(t.character, t.codePage);
+    EXPECT_EQ(key ? std::vector<int>{key->code} : std::vector<int>{}, t.codes)
+        << static_cast<unsigned>(t.character) << " in " << t.codePage.number();
   }
 }
 

@@ -14,6 +14,8 @@ namespace bravik::web {
 namespace {
 
 using testing::MemoryStore;
+const platform::CodePage cp437 = platform::CodePage::cp437();
+const platform::CodePage cp865 = platform::CodePage::cp865();
 
 std::optional<state::Settings> stored(MemoryStore& store) {
   const auto bytes = store.get(storageKey(state::settingsFileName));
@@ -30,7 +32,7 @@ std::vector<std::string> fieldLines(const PanelView& view) {
 
 TEST(SettingsPanel, WithoutAFileItShowsTheDefaultsAndWritesNothing) {
   MemoryStore store;
-  const PanelView view = showStoredSettings(store);
+  const PanelView view = showStoredSettings(store, cp437);
   EXPECT_TRUE(view.ok);
   EXPECT_EQ(view.text, state::describeSettings(state::defaultSettings()));
   EXPECT_TRUE(store.values.empty());
@@ -39,7 +41,7 @@ TEST(SettingsPanel, WithoutAFileItShowsTheDefaultsAndWritesNothing) {
 TEST(SettingsPanel, AllChangesOrNone) {
   MemoryStore store;
   const std::vector<std::string> good{"creditName=Party", "menuKey=m", "beerLimit=20"};
-  const PanelView saved = changeStoredSettings(store, good);
+  const PanelView saved = changeStoredSettings(store, good, cp437);
   ASSERT_TRUE(saved.ok) << saved.message;
   state::Settings expected = state::defaultSettings();
   expected.creditName = "Party";
@@ -50,7 +52,7 @@ TEST(SettingsPanel, AllChangesOrNone) {
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"sipsPerBeer=3", "beerLimit=0"}, {"creditName=\xe2\x82\xac"}, {"menuKey=00"}, {"colour=red"},
            {"creditName=123456789012345678901"}}) {
-    const PanelView refused = changeStoredSettings(store, bad);
+    const PanelView refused = changeStoredSettings(store, bad, cp437);
     EXPECT_FALSE(refused.ok) << bad.front();
     EXPECT_NE(refused.message.find("nothing changed"), std::string::npos) << refused.message;
     EXPECT_EQ(stored(store), expected) << bad.front();
@@ -66,29 +68,43 @@ TEST(SettingsPanel, TheFieldsItOffersReadBackAsTheSameSettings) {
     s.creditName = "\x8e" "rger";  // Ä
     s.musicOn = 0;
     store.values[storageKey(state::settingsFileName)] = state::replaceSettingsRecord(s, {});
-    const PanelView view = showStoredSettings(store);
+    const PanelView view = showStoredSettings(store, cp437);
     state::Settings readBack = state::defaultSettings();
     for (const std::string& line : fieldLines(view))
-      EXPECT_EQ(state::assignSettingsField(readBack, line), std::nullopt) << line;
+      EXPECT_EQ(state::assignSettingsField(readBack, line, cp437), std::nullopt) << line;
     EXPECT_EQ(readBack, s) << int{menuKey};
   }
+}
+
+TEST(SettingsPanel, TextIsInThePagesCodePage) {
+  MemoryStore store;
+  const std::vector<std::string> nordic{"creditName=S\xc3\xb8ren", "menuKey=\xc3\x98"};  // Søren, Ø
+  ASSERT_TRUE(changeStoredSettings(store, nordic, cp865).ok);
+  EXPECT_EQ(stored(store)->creditName, "S\x9bren");
+  EXPECT_EQ(stored(store)->menuKey, 0x9D);
+  const PanelView view = showStoredSettings(store, cp865);
+  EXPECT_EQ(fieldLines(view)[0], nordic[0]);
+  EXPECT_EQ(fieldLines(view)[5], nordic[1]);
+  EXPECT_NE(view.text.find("S\xc3\xb8ren"), std::string::npos) << view.text;
+  // The same bytes in 437 are its own letters there: ¢ and ¥.
+  EXPECT_EQ(fieldLines(showStoredSettings(store, cp437))[0], "creditName=S\xc2\xa2ren");
 }
 
 TEST(SettingsPanel, AShortFileIsShownAsTheGameWouldStopAndKeptUntilDefaults) {
   MemoryStore store;
   const std::vector<std::uint8_t> shortFile(100, 0);
   store.values[storageKey(state::settingsFileName)] = shortFile;
-  EXPECT_FALSE(showStoredSettings(store).ok);
-  EXPECT_FALSE(changeStoredSettings(store, std::vector<std::string>{"musicOn=0"}).ok);
+  EXPECT_FALSE(showStoredSettings(store, cp437).ok);
+  EXPECT_FALSE(changeStoredSettings(store, std::vector<std::string>{"musicOn=0"}, cp437).ok);
   EXPECT_EQ(store.values[storageKey(state::settingsFileName)], shortFile);
-  EXPECT_TRUE(storeDefaultSettings(store).ok);
+  EXPECT_TRUE(storeDefaultSettings(store, cp437).ok);
   EXPECT_EQ(stored(store), state::defaultSettings());
 }
 
 TEST(SettingsPanel, ARefusingStorageKeepsTheOldSettings) {
   MemoryStore store;
   store.refuse = true;
-  const PanelView view = changeStoredSettings(store, std::vector<std::string>{"musicOn=0"});
+  const PanelView view = changeStoredSettings(store, std::vector<std::string>{"musicOn=0"}, cp437);
   EXPECT_FALSE(view.ok);
   EXPECT_EQ(view.text, state::describeSettings(state::defaultSettings()));
 }

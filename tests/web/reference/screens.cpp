@@ -2,6 +2,7 @@
 // scripted machine, with the same random draws and time of day as the page's replay
 // parameters, and prints as JSON the screens the game waits on after each step's keys: what
 // the browser test expects the page to show for the same keys.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flow/game.h"
@@ -19,9 +21,14 @@
 #include "platform/watched_keyboard.h"
 #include "scripted/machine.h"
 #include "scripted/utf8.h"
+#include "state/high_scores.h"
 #include "state/settings.h"
 #include "state/settings_text.h"
 #include "web/browser_keys.h"
+#include "web/code_page_choice.h"
+#include "web/native/memory_store.h"
+#include "web/settings_panel.h"
+#include "web/stored_files.h"
 
 namespace {
 
@@ -30,12 +37,13 @@ using namespace bravik;
 struct Run {
   std::uint64_t seed = 0;
   platform::TimeOfDay clock{};
-  std::vector<std::string> settings;  // field=value
+  std::vector<std::string> settings;  // field=value, codePage=N the panel's code page
   std::vector<std::vector<std::string>> steps;
 };
 
 struct Game {
   std::string name;
+  std::string language;  // the browser's (navigator.language)
   std::vector<Run> runs;
 };
 
@@ -55,7 +63,9 @@ std::vector<Game> readScript(const std::string& path) {
     const auto w = words(line);
     if (w.empty()) continue;
     if (w[0] == "game") {
-      games.push_back(Game{w.size() > 1 ? w[1] : "", {}});
+      games.push_back(Game{w.size() > 1 ? w[1] : "", "", {}});
+      for (std::size_t i = 2; i < w.size(); ++i)
+        if (w[i].rfind("language=", 0) == 0) games.back().language = w[i].substr(9);
     } else if (w[0] == "run") {
       if (games.empty()) throw std::runtime_error("a run before the first game");
       Run run;
@@ -77,13 +87,14 @@ std::vector<Game> readScript(const std::string& path) {
 
 std::u32string codePoints(const std::string& utf8) { return scripted::decodeUtf8(utf8); }
 
-void typeCharacter(scripted::ScriptedKeyboard& keys, char32_t c) {
-  const auto key = web::typedKey(c);
+void typeCharacter(scripted::ScriptedKeyboard& keys, char32_t c, platform::CodePage codePage) {
+  const auto key = web::typedKey(c, codePage);
   if (key) keys.key(key->code);
 }
 
 // The codes of one token, as the page turns the same key, text or button into codes.
-void script(scripted::ScriptedKeyboard& keys, const std::string& token, std::uint8_t menuKey) {
+void script(scripted::ScriptedKeyboard& keys, const std::string& token, std::uint8_t menuKey,
+            platform::CodePage codePage) {
   static const std::map<std::string, std::vector<std::uint8_t>> named{
       {"Enter", {13}}, {"Escape", {27}}, {"Backspace", {8}}, {"Tab", {9}},
       {"ArrowUp", {0, 72}}, {"ArrowDown", {0, 80}}, {"ArrowLeft", {0, 75}}, {"ArrowRight", {0, 77}}};
@@ -91,10 +102,11 @@ void script(scripted::ScriptedKeyboard& keys, const std::string& token, std::uin
       {"Previous", {0, 72}}, {"Higher", {0, 72}}, {"Next", {0, 80}}, {"Lower", {0, 80}}, {"Take", {13}},
       {"Done", {13}}, {"Go_on", {13}}, {"Yes", {'Y'}}, {"No", {'N'}}, {"End", {27}}, {"Rub_out", {8}},
       {"Keyboard", {}}};
+  if (token.rfind("glyphs:", 0) == 0) return;  // a check of the page's drawing, no key
   if (const auto it = named.find(token); it != named.end()) {
     for (const auto code : it->second) keys.key(code);
   } else if (token.rfind("text:", 0) == 0) {
-    for (const char32_t c : codePoints(token.substr(5))) typeCharacter(keys, c);
+    for (const char32_t c : codePoints(token.substr(5))) typeCharacter(keys, c, codePage);
   } else if (token.rfind("tap:", 0) == 0) {
     const std::string label = token.substr(4);
     if (label == "Status") keys.key(menuKey);
@@ -104,7 +116,7 @@ void script(scripted::ScriptedKeyboard& keys, const std::string& token, std::uin
   } else {
     const auto c = codePoints(token);
     if (c.size() != 1) throw std::runtime_error("unknown key " + token);
-    typeCharacter(keys, c[0]);
+    typeCharacter(keys, c[0], codePage);
   }
 }
 
@@ -131,35 +143,71 @@ std::string screenJson(const platform::VideoState& v) {
          "\"}";
 }
 
-// The files a game keeps from one run to the next, as the browser's storage keeps them.
-using Kept = std::map<std::string, std::vector<std::uint8_t>>;
+// What a game keeps from one run to the next: the browser's storage, with the files the game
+// and the settings panel wrote and the code page chosen in the panel.
+struct Kept {
+  web::testing::MemoryStore store;
+  std::string codePageChoice;
+};
+
+constexpr std::string_view codePageField = "codePage=";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The settings panel as the browser test uses it: it shows the stored settings in the page's
+// code page, takes the fields the run sets, keeps its own code page and saves every field in
+// that one. Gives the code page the next game plays in.
+platform::CodePage usePanel(const Run& run, const std::string& language, Kept& kept) {
+  if (run.settings.empty()) return web::pageCodePage(kept.codePageChoice, language);
+  const web::PanelView shown = web::showStoredSettings(kept.store, web::pageCodePage(kept.codePageChoice, language));
+  std::vector<std::string> fields = lines(shown.fields);
+  for (const std::string& change : run.settings) {
+    if (change.rfind(codePageField, 0) == 0) {
+      kept.codePageChoice = change.substr(codePageField.size());
+      continue;
+    }
+    const std::string name = change.substr(0, change.find('=') + 1);
+    const auto field = std::find_if(fields.begin(), fields.end(), [&](const std::string& f) { return f.rfind(name, 0) == 0; });
+    if (field == fields.end()) throw std::runtime_error("the panel has no field " + change);
+    *field = change;
+  }
+  const platform::CodePage codePage = web::pageCodePage(kept.codePageChoice, language);
+  const web::PanelView saved = web::changeStoredSettings(kept.store, fields, codePage);
+  if (!saved.ok) throw std::runtime_error(saved.message);
+  return codePage;
+}
 
 // The screens of one run, step by step, each distinct screen once in a row.
-std::vector<std::vector<std::string>> play(const Run& run, const std::string& data, Kept& kept) {
+std::vector<std::vector<std::string>> play(const Run& run, const std::string& data, const std::string& language,
+                                           Kept& kept) {
   // Longer than any timed wait of the game: the browser test sends the next keys only once
   // the game waits after the last ones.
   constexpr std::uint32_t betweenSteps = 10'000;
   scripted::ScriptedMachine pc;
-  // The page ships the pictures and every song the build makes.
+  // The page ships the pictures, every song the build makes and a bravik.cfg of the defaults;
+  // the stored files take their places.
   for (const auto& entry : std::filesystem::directory_iterator(data)) {
     const std::string name = entry.path().filename().string();
     if (name != "Ansi.dat" && entry.path().extension() != ".amd") continue;
     if (const auto bytes = fileOf(data, name)) pc.files.put(name, *bytes);
   }
-  // The page comes with the defaults, as a game folder does; the panel changes them.
-  state::Settings settings = state::defaultSettings();
-  if (const auto it = kept.find(state::settingsFileName); it != kept.end())
-    settings = state::decodeSettings(it->second).value_or(settings);
-  for (const std::string& change : run.settings)
-    if (const auto error = state::assignSettingsField(settings, change)) throw std::runtime_error(*error);
-  kept[state::settingsFileName] = state::replaceSettingsRecord(settings, {});
-  for (const auto& [name, bytes] : kept) pc.files.put(name, bytes);
+  pc.files.put(state::settingsFileName, state::replaceSettingsRecord(state::defaultSettings(), {}));
+  const platform::CodePage codePage = usePanel(run, language, kept);
+  for (const auto& [key, bytes] : kept.store.values)
+    if (const auto name = web::storedFileName(key)) pc.files.put(*name, bytes);
+  const auto stored = pc.files.get(state::settingsFileName);
+  const state::Settings settings = state::decodeSettings(*stored).value_or(state::defaultSettings());
 
   std::vector<std::size_t> boundaries;
   std::size_t total = 0;
   for (const auto& step : run.steps) {
     pc.keyboard.pause(betweenSteps);
-    for (const std::string& token : step) script(pc.keyboard, token, settings.menuKey);
+    for (const std::string& token : step) script(pc.keyboard, token, settings.menuKey, codePage);
     total = pc.keyboard.pending();
     boundaries.push_back(total);
   }
@@ -182,8 +230,8 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
   } catch (const scripted::ScriptExhausted&) {
     // The run ends waiting for a key, as the page does until the test moves on.
   }
-  for (const char* name : {"HighScore.Lst", "bravik.cfg"})
-    if (const auto bytes = pc.files.get(name)) kept[name] = *bytes;
+  // The game writes the high scores, through to the storage.
+  if (const auto bytes = pc.files.get(state::highScoreFileName)) kept.store.values[web::storageKey(state::highScoreFileName)] = *bytes;
   return screens;
 }
 
@@ -202,7 +250,7 @@ int main(int argc, char** argv) {
       out += (g ? "," : "") + std::string("{\"name\":\"") + games[g].name + "\",\"runs\":[";
       for (std::size_t r = 0; r < games[g].runs.size(); ++r) {
         out += r ? ",[" : "[";
-        const auto steps = play(games[g].runs[r], argv[2], kept);
+        const auto steps = play(games[g].runs[r], argv[2], games[g].language, kept);
         for (std::size_t s = 0; s < steps.size(); ++s) {
           out += s ? ",[" : "[";
           for (std::size_t i = 0; i < steps[s].size(); ++i) out += (i ? "," : "") + steps[s][i];
