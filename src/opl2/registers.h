@@ -60,6 +60,8 @@ class Registers {
     csmPulse_ = timers_.advance() && csm_;
     if (csmPulse_ || pulseWasOn) updateKeys();
   }
+  // Many samples of the timers at once, while CSM is off and no key pulse is running.
+  void advanceTimersBy(std::uint64_t samples) { timers_.advanceBy(samples); }
   // The next of the vibrato's 8 steps: every operator using it changes pitch.
   void advanceVibrato();
 
