@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "opl2/block_clock.h"
 #include "opl2/registers.h"
 #include "opl2/sample_rules.h"
 #include "opl2/tables.h"
@@ -45,7 +46,7 @@ class Chip {
   bool dacTruncation() const { return dac_; }
 
   // Samples rendered since reset.
-  std::uint64_t samplePosition() const { return counters_.position; }
+  std::uint64_t samplePosition() const { return clocks_.position; }
 
   // Read-only views for tests and level meters.
   std::uint8_t registerValue(std::uint8_t reg) const { return registers_.value(reg); }
@@ -53,16 +54,16 @@ class Chip {
   EgState envelopeState(int slot) const { return ops_[static_cast<std::size_t>(slot)].state; }
 
  private:
-  static constexpr std::size_t blockSize = 64;
-  void generateBlock(std::span<std::int16_t> out);
-  void advanceTimers(std::size_t length);
-  void advanceVibrato();
+  std::size_t blockLength(std::size_t most) const;
+  bool quiet() const;
+  void renderBlock(std::span<std::int16_t> out);
+  void advanceTime(std::size_t length);
 
   const Tables* tables_ = &tables();
   Registers registers_;
   std::array<sample::Operator, 18> ops_;
   std::array<sample::Channel, 9> channels_;
-  sample::Counters counters_;
+  block::Clocks clocks_;
   std::uint8_t address_ = 0;
   bool dac_ = false;
 };

@@ -4,34 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "opl2/chip.h"
-#include "opl2/reference_model.h"
-#include "opl2/write_queue.h"
+#include "opl2/reference_compare.h"
 
 namespace bravik::opl2 {
 namespace {
 
-struct Lcg {
-  std::uint32_t state;
-  std::uint32_t next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-};
-
-struct Write {
-  std::uint64_t sample;
-  std::uint8_t reg;
-  std::uint8_t value;
-};
-
 // Mostly melodic traffic with long block-friendly gaps; now and then rhythm mode, CSM with
 // timer 1 running, NTS or WSE flips, and writes to the holes between registers.
-std::vector<Write> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
+std::vector<TimedWrite> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
   Lcg rng{seed};
-  std::vector<Write> writes;
+  std::vector<TimedWrite> writes;
   const auto add = [&](std::uint64_t at, std::uint32_t reg, std::uint32_t value) {
     writes.push_back({at, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
   };
@@ -60,41 +45,9 @@ std::vector<Write> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
   return writes;
 }
 
-void expectSameOutput(std::uint32_t seed, std::uint64_t samples) {
-  const std::vector<Write> writes = randomTraffic(seed, samples);
-  Chip chip;
-  WriteQueue queue;
-  for (const Write& w : writes) queue.pushAt(w.sample, w.reg, w.value);
-  std::vector<std::int16_t> fast(samples);
-  queue.render(chip, fast);
-
-  // The reference gets each write at the boundary the queue gave it: its time, or one sample
-  // after the write before.
-  reference::ReferenceChip plain;
-  std::vector<std::int16_t> slow(samples);
-  std::uint64_t next = 0;
-  std::size_t w = 0;
-  for (std::uint64_t n = 0; n < samples; ++n) {
-    if (w < writes.size() && std::max(writes[w].sample, next) <= n) {
-      plain.writeRegister(writes[w].reg, writes[w].value);
-      ++w;
-      next = n + 1;
-    }
-    slow[n] = plain.generateOne();
-  }
-  std::size_t mismatches = 0;
-  for (std::uint64_t n = 0; n < samples && mismatches < 5; ++n) {
-    if (fast[n] != slow[n]) {
-      ADD_FAILURE() << "seed " << seed << " sample " << n << ": " << fast[n] << " vs " << slow[n];
-      ++mismatches;
-    }
-  }
-  for (int slot = 0; slot < 18; ++slot) EXPECT_EQ(chip.envelope(slot), plain.envelope(slot));
-  EXPECT_EQ(chip.readStatus(), plain.readStatus());
-}
-
 TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
-  for (std::uint32_t seed : {1u, 2u, 3u}) expectSameOutput(seed, 25000);
+  for (std::uint32_t seed : {1u, 2u, 3u})
+    expectSameAsReference(randomTraffic(seed, 25000), 25000, "seed " + std::to_string(seed));
 }
 
 }  // namespace
