@@ -147,6 +147,22 @@ TEST(Opl2Silence, PhasesStandingStillOnAHalfPeriod) {
   expectSameAsReference(s.writes, 5000, "standing phases");
 }
 
+// Silent channels at the highest pitches, where a phase crosses half a period every sample or
+// two, or several at once (F-number 1023, block 7 with multipliers up to 15), and low ones
+// where it stays on the edge for several samples (block 0).
+TEST(Opl2Silence, ExtremePitchesWhileSilent) {
+  Stream s;
+  s.at(0, 0x01, 0x20);
+  constexpr std::array<int, 9> mult = {15, 8, 4, 3, 2, 1, 1, 0, 15};
+  for (int c = 0; c < 9; ++c) {
+    const int m = mult[static_cast<std::size_t>(c)];
+    setInstrument(s, 0, c, {m, 0x3F, 0x0F, 0xFF, 0, m, 0x3F, 0x0F, 0xFF, 0, (c % 2) | ((c * 5) & 0x0E)});
+    if (c < 7) note(s, 0, c, 1023 - c, 7, false);
+    else note(s, 0, c, 3 + 90 * (c - 7), 0, false);
+  }
+  expectSameAsReference(s.writes, 20000, "extreme pitches");
+}
+
 // One operator of a channel heard and the other silent: a modulator with no release under a
 // carrier that falls silent, and a silent modulator (total level 63, deep in its envelope)
 // under a heard carrier.
