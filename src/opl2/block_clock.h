@@ -70,22 +70,60 @@ inline const std::uint8_t* envelopeSteps(const Tables& t, std::uint64_t n) {
   return t.egStep[n & 1][static_cast<std::size_t>(envelopeA(c))][c & 3].data();
 }
 
-// The envelope clock over one block: each sample's step sizes, and the largest A of its odd
-// samples (rates 4-47 step only where A reaches 12 - rate_hi).
-struct EnvelopeSchedule {
-  std::array<const std::uint8_t*, maxLength> steps;
-  int maxA = 0;
+// The envelope clock over one block, from its first sample's position.
+class EnvelopeClock {
+ public:
+  EnvelopeClock(const Tables& t, std::uint64_t first) : t_(&t), first_(first) {}
 
-  void build(const Tables& t, std::uint64_t first, std::size_t length) {
-    maxA = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::uint64_t n = first + i;
-      const std::uint64_t c = envelopeCounter(n);
-      const int a = envelopeA(c);
-      steps[i] = t.egStep[n & 1][static_cast<std::size_t>(a)][c & 3].data();
-      if ((n & 1) != 0) maxA = std::max(maxA, a);
-    }
+  // Every rate's step size at sample i of the block.
+  const std::uint8_t* steps(std::size_t i) const { return envelopeSteps(*t_, first_ + i); }
+
+  // Rates 48-63 (rate_hi 12-15) may step on any sample; their step at sample i.
+  int fastStep(int rate, std::size_t i) const {
+    const std::uint64_t n = first_ + i;
+    return t_->egStep[n & 1][0][envelopeCounter(n) & 3][static_cast<std::size_t>(rate)];
   }
+
+  // Rates 4-47 step by one on odd samples whose clock value C has 11 - rate_hi trailing zeros
+  // (A = 12 - rate_hi), 12 - rate_hi more with rate_lo bit 1, 13 - rate_hi with bit 0. The
+  // samples of the block from 64 w on where the rate steps: bit j for sample 64 w + j.
+  std::uint64_t slowSteps(int rate, std::size_t w) const {
+    const int hi = rate >> 2;
+    std::uint64_t mask = withA(12 - hi, w);
+    if ((rate & 2) != 0) mask |= withA(13 - hi, w);
+    if ((rate & 1) != 0) mask |= withA(14 - hi, w);
+    return mask;
+  }
+
+  // The first sample from i on, before `end`, at which a rate of 4-47 steps, or `end`.
+  std::size_t nextSlowStep(int rate, std::size_t i, std::size_t end) const {
+    for (std::size_t w = i / 64; w * 64 < end; ++w) {
+      std::uint64_t mask = slowSteps(rate, w);
+      if (w == i / 64) mask &= ~std::uint64_t{0} << (i % 64);
+      if (mask != 0) return std::min(end, w * 64 + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+    return end;
+  }
+
+ private:
+  // The samples from 64 w on that use A = a (1..13): odd samples n = 2 C + 3 with C of a - 1
+  // trailing zeros, that is n = 2^a + 3 modulo 2^(a + 1). (C = 0 at the first four samples
+  // gives A = 0, as does every multiple of 8192, which has more trailing zeros.)
+  std::uint64_t withA(int a, std::size_t w) const {
+    static constexpr std::array<std::uint64_t, 6> every = {0, 0, 0x1111111111111111, 0x0101010101010101,
+                                                           0x0001000100010001, 0x0000000100000001};
+    const std::uint64_t start = first_ + 64 * w;
+    const std::uint64_t period = std::uint64_t{1} << (a + 1);
+    const std::uint64_t offset = ((std::uint64_t{1} << a) + 3 + period - start % period) % period;
+    std::uint64_t mask = 0;
+    if (a + 1 <= 5) mask = every[static_cast<std::size_t>(a + 1)] << offset;
+    else if (offset < 64) mask = std::uint64_t{1} << offset;
+    if (start < 3) mask &= ~std::uint64_t{0} << (3 - start);
+    return mask;
+  }
+
+  const Tables* t_;
+  std::uint64_t first_;
 };
 
 }  // namespace bravik::opl2::block

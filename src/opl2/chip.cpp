@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "opl2/envelope_run.h"
+#include "opl2/heard_voices.h"
 #include "opl2/silent_channel.h"
 
 namespace bravik::opl2 {
@@ -39,48 +40,79 @@ struct ChipRules {
   }
 };
 
-// The phase each sample's output uses over `length` samples: the accumulator before the
-// sample's step; a key-on edge restarts it from 0 after the first sample.
-void phaseBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t length, std::uint32_t* phase) {
-  std::uint32_t acc = op.phase;
-  const std::uint32_t inc = p.inc;
-  std::size_t i = 0;
-  if (p.key && op.state == EgState::release && length > 0) {
-    phase[0] = acc >> 9;
-    acc = inc & sample::phaseMask;
-    i = 1;
-  }
-  // The accumulator is 19 bits; letting it wrap at 32 and masking the phase instead gives
-  // the same top 10 bits.
-  for (; i < length; ++i) {
-    phase[i] = (acc >> 9) & 1023;
-    acc += inc;
-  }
-  op.phase = acc & sample::phaseMask;
-}
-
-// The envelope of one operator over a block: the attenuation of each sample into att, or,
-// for an operator silent through the block, full attenuation (any 384 or more gives the same
-// bare sign) while its envelope moves on unseen.
+// The envelope of one operator over a block, and the attenuation of each sample's output
+// into att; for an operator silent through the block, full attenuation (any 384 or more gives
+// the same bare sign) while its envelope moves on unseen.
 void envelopeBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t length,
-                   const block::EnvelopeSchedule& schedule, std::int32_t tremolo0, std::int32_t tremolo,
-                   std::int32_t* att) {
-  if (block::silentThroughBlock(p, op)) {
-    std::fill(att, att + length, 511 << 3);
-    if (block::resting(p, op)) return;
-    block::EnvelopeRun<false> run(p, op, length, schedule.steps.data(), schedule.maxA, tremolo0, tremolo, att);
-    run.run();
-    op.env = run.env();
-    op.state = run.state();
-    return;
+                   const block::EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo,
+                   block::Attenuation& att) {
+  const bool silent = block::silentThroughBlock(p, op);
+  if (silent) {
+    att.from(0, 511 << 3);
+    att.finish(length);
   }
-  block::EnvelopeRun<true> run(p, op, length, schedule.steps.data(), schedule.maxA, tremolo0, tremolo, att);
+  if (block::resting(p, op)) return;
+  block::EnvelopeRun run(p, op, length, clock, tremolo0, tremolo, silent ? nullptr : &att);
   run.run();
   op.env = run.env();
   op.state = run.state();
 }
 
 }  // namespace
+
+// The heard channels of a block: every operator's envelope over the block first (into att,
+// times 8), then the channels side by side. A key-on edge can only come at the block's first
+// sample; the phase restarts after it.
+void Chip::renderHeard(const std::size_t* heard, std::size_t count, const block::EnvelopeClock& clock,
+                       std::int32_t tremolo0, std::int32_t tremolo, std::int32_t* sum, std::size_t length) {
+  const Tables& t = *tables_;
+  std::array<std::array<std::int32_t, block::tremoloPeriod>, 18> att;
+  std::array<block::Voice, 9> voices;
+  std::array<bool, 18> edge{};
+  bool anyEdge = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t c = heard[k];
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    const std::array<std::size_t, 2> slots = {mod, mod + 3};
+    std::array<block::Attenuation, 2> a = {block::Attenuation(att[2 * k].data()),
+                                           block::Attenuation(att[2 * k + 1].data())};
+    for (std::size_t o = 0; o < 2; ++o) {
+      const OperatorRegisters& p = registers_.op(slots[o]);
+      sample::Operator& op = ops_[slots[o]];
+      edge[2 * k + o] = p.key && op.state == EgState::release;
+      anyEdge = anyEdge || edge[2 * k + o];
+      envelopeBlock(p, op, length, clock, tremolo0, tremolo, a[o]);
+    }
+    const OperatorRegisters& mp = registers_.op(mod);
+    const OperatorRegisters& cp = registers_.op(mod + 3);
+    const ChannelRegisters& ch = registers_.channel(c);
+    voices[k] = {ops_[mod].phase, ops_[mod + 3].phase, mp.inc, cp.inc, channels_[c].m1, channels_[c].m2,
+                 ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
+                 t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
+                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(),
+                 a[0].constant() && a[1].constant(), k};
+  }
+  std::size_t from = 0;
+  if (anyEdge) {
+    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1);
+    for (std::size_t v = 0; v < count; ++v) {
+      block::Voice& x = voices[v];
+      if (edge[2 * x.channel]) x.modPhase = x.modInc;
+      if (edge[2 * x.channel + 1]) x.carPhase = x.carInc;
+    }
+    from = 1;
+  }
+  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length);
+  for (std::size_t v = 0; v < count; ++v) {
+    const block::Voice& x = voices[v];
+    const std::size_t c = heard[x.channel];
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    ops_[mod].phase = x.modPhase & sample::phaseMask;
+    ops_[mod + 3].phase = x.carPhase & sample::phaseMask;
+    channels_[c].m1 = x.m1;
+    channels_[c].m2 = x.m2;
+  }
+}
 
 void Chip::reset() {
   const bool dac = dac_;  // a property of the card, not of the chip's state
@@ -138,13 +170,7 @@ void Chip::renderBlock(std::span<std::int16_t> out) {
   const std::int32_t tremolo0 = clocks_.tremolo;
   const std::int32_t tremolo = clocks_.tremoloAfterFirst(deep);
 
-  block::EnvelopeSchedule schedule;
-  bool scheduled = false;
-  const auto steps = [&]() -> const block::EnvelopeSchedule& {
-    if (!scheduled) schedule.build(t, clocks_.position, length);
-    scheduled = true;
-    return schedule;
-  };
+  const block::EnvelopeClock clock(t, clocks_.position);
 
   // The silent channels, and which channels are heard.
   std::array<std::int32_t, block::maxLength + 1> diff;
@@ -170,7 +196,7 @@ void Chip::renderBlock(std::span<std::int16_t> out) {
       sample::Operator& op = ops_[slot];
       op.phase = static_cast<std::uint32_t>((op.phase + static_cast<std::uint64_t>(p.inc) * length) & sample::phaseMask);
       if (block::resting(p, op)) continue;
-      block::EnvelopeRun<false> run(p, op, length, steps().steps.data(), steps().maxA, tremolo0, tremolo, nullptr);
+      block::EnvelopeRun run(p, op, length, clock, tremolo0, tremolo, nullptr);
       run.run();
       op.env = run.env();
       op.state = run.state();
@@ -179,72 +205,7 @@ void Chip::renderBlock(std::span<std::int16_t> out) {
 
   // The heard channels: blocks are at most a tremolo period long then.
   std::array<std::int32_t, block::tremoloPeriod> sum{};
-  if (heardCount > 0) {
-    // Per heard channel: [0] modulator, [1] carrier.
-    std::array<std::array<std::array<std::int32_t, block::tremoloPeriod>, 2>, 9> att;
-    std::array<std::array<std::array<std::uint32_t, block::tremoloPeriod>, 2>, 9> phase;
-    for (std::size_t k = 0; k < heardCount; ++k) {
-      const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(heard[k])));
-      for (std::size_t o = 0; o < 2; ++o) {
-        const std::size_t slot = mod + 3 * o;
-        phaseBlock(registers_.op(slot), ops_[slot], length, phase[k][o].data());
-        envelopeBlock(registers_.op(slot), ops_[slot], length, steps(), tremolo0, tremolo, att[k][o].data());
-      }
-    }
-
-    // Modulator outputs: m[k][i + 2] is heard channel k's output of sample i; [0], [1] the two
-    // before. Without feedback a modulator's samples are independent of each other; with it,
-    // the channels with feedback run side by side so that their chains overlap.
-    std::array<std::array<std::int32_t, block::tremoloPeriod + 2>, 9> m;
-    std::array<std::size_t, 9> looped{};
-    std::size_t loops = 0;
-    for (std::size_t k = 0; k < heardCount; ++k) {
-      const std::size_t c = heard[k];
-      m[k][0] = channels_[c].m2;
-      m[k][1] = channels_[c].m1;
-      const std::uint16_t* wave = registers_.op(modulatorSlot(static_cast<int>(c))).wave;
-      if (registers_.channel(c).fbShift != 0) {
-        looped[loops++] = k;
-        continue;
-      }
-      const std::int32_t* matt = att[k][0].data();
-      const std::uint32_t* mphase = phase[k][0].data();
-      std::int32_t* mc = m[k].data() + 2;
-      for (std::size_t i = 0; i < length; ++i) mc[i] = waveLevel(t, wave, mphase[i], matt[i]);
-    }
-    std::array<std::uint32_t, 9> shift{};
-    std::array<const std::uint16_t*, 9> wave{};
-    for (std::size_t j = 0; j < loops; ++j) {
-      const std::size_t c = heard[looped[j]];
-      shift[j] = registers_.channel(c).fbShift;
-      wave[j] = registers_.op(modulatorSlot(static_cast<int>(c))).wave;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-      for (std::size_t j = 0; j < loops; ++j) {
-        const std::size_t k = looped[j];
-        std::int32_t* mc = m[k].data();
-        const std::int32_t feedback = (mc[i + 1] + mc[i]) >> shift[j];
-        mc[i + 2] = waveLevel(t, wave[j], phase[k][0][i] + static_cast<std::uint32_t>(feedback), att[k][0][i]);
-      }
-    }
-
-    // Carriers: modulated by (FM) or summed with (additive) the modulator one sample back.
-    for (std::size_t k = 0; k < heardCount; ++k) {
-      const std::size_t c = heard[k];
-      const std::uint16_t* cwave = registers_.op(modulatorSlot(static_cast<int>(c)) + 3).wave;
-      const std::int32_t* mc = m[k].data() + 1;
-      const std::int32_t* catt = att[k][1].data();
-      const std::uint32_t* cphase = phase[k][1].data();
-      if (registers_.channel(c).additive) {
-        for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(t, cwave, cphase[i], catt[i]);
-      } else {
-        for (std::size_t i = 0; i < length; ++i)
-          sum[i] += waveLevel(t, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
-      }
-      channels_[c].m1 = m[k][length + 1];
-      channels_[c].m2 = m[k][length];
-    }
-  }
+  if (heardCount > 0) renderHeard(heard.data(), heardCount, clock, tremolo0, tremolo, sum.data(), length);
   if (rhythm)  // blocks of one sample
     sum[0] += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_,
                                                 block::envelopeSteps(t, clocks_.position), tremolo0, clocks_.noise);

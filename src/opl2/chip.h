@@ -57,6 +57,8 @@ class Chip {
   std::size_t blockLength(std::size_t most) const;
   bool quiet() const;
   void renderBlock(std::span<std::int16_t> out);
+  void renderHeard(const std::size_t* heard, std::size_t count, const block::EnvelopeClock& clock,
+                   std::int32_t tremolo0, std::int32_t tremolo, std::int32_t* sum, std::size_t length);
   void advanceTime(std::size_t length);
 
   const Tables* tables_ = &tables();

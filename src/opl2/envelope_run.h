@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "opl2/block_clock.h"
 #include "opl2/registers.h"
 #include "opl2/sample_rules.h"
 #include "opl2/tables.h"
@@ -72,127 +73,134 @@ inline bool resting(const OperatorRegisters& p, const sample::Operator& op) {
   return !p.key && op.env == 511 && op.state == EgState::release;
 }
 
-// The envelope of one operator over a block, from its state at the block's start. With
-// Write, the attenuation (times 8, the level units of the waveform tables) each sample's
-// output uses goes to att; without, only the envelope moves on (for operators that stay
+// The attenuation (times 8, the level units of the waveform tables) of each sample of a block,
+// given as it changes: one value while it holds through the block, else an array.
+class Attenuation {
+ public:
+  explicit Attenuation(std::int32_t* array) : array_(array) {}
+
+  // From sample i on (in increasing order, the first at 0), the attenuation is v.
+  void from(std::size_t i, std::int32_t v) {
+    if (v == value_) return;
+    if (i > 0) {
+      std::fill(array_ + filled_, array_ + i, value_);
+      filled_ = i;
+      varies_ = true;
+    }
+    value_ = v;
+  }
+  // The array is wanted whenever another voice of a group varies, so it is always whole.
+  void finish(std::size_t length) { std::fill(array_ + filled_, array_ + length, value_); }
+  bool constant() const { return !varies_; }
+  std::int32_t value() const { return value_; }
+  const std::int32_t* array() const { return array_; }
+
+ private:
+  std::int32_t* array_;
+  std::size_t filled_ = 0;
+  std::int32_t value_ = -1;
+  bool varies_ = false;
+};
+
+// The envelope of one operator over a block, from its state at the block's start. The first
+// sample goes by the one-sample rules (a key-on edge or a key-off can only be seen there, the
+// key being constant through the block); after it, each state's rules run until the state
+// changes, stepping straight from one step of its rate to the next. With an Attenuation, what
+// each sample's output uses goes there; without, only the envelope moves on (for operators
 // silent through the block).
-template <bool Write>
 class EnvelopeRun {
  public:
   // tremolo0: what the block's first sample adds, tremolo: what the others add.
   EnvelopeRun(const OperatorRegisters& p, const sample::Operator& op, std::size_t length,
-              const std::uint8_t* const* steps, int maxA, std::int32_t tremolo0, std::int32_t tremolo,
-              std::int32_t* att)
-      : p_(p), length_(length), steps_(steps), maxA_(maxA), level0_(p.attBase + (tremolo0 & p.amMask)),
-        level_(p.attBase + (tremolo & p.amMask)), att_(att), env_(op.env), state_(op.state) {}
+              const EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo, Attenuation* out)
+      : p_(p), length_(length), clock_(clock), level0_(p.attBase + (tremolo0 & p.amMask)),
+        level_(p.attBase + (tremolo & p.amMask)), out_(out), env_(op.env), state_(op.state) {}
 
   void run() {
-    std::size_t i = 0;
-    if (p_.key && state_ == EgState::release && length_ > 0) i = keyOnEdge();
+    if (length_ == 0) return;
+    emit(0, level0_);
+    sample::Operator one{0, env_, state_};
+    envelopeStep(p_, one, clock_.steps(0));
+    env_ = one.env;
+    state_ = one.state;
+    std::size_t i = 1;
     while (i < length_) {
-      if (!p_.key && state_ != EgState::release) {
-        i = keyOff(i);
-        continue;
-      }
+      emit(i, level_);
       switch (state_) {
         case EgState::attack: i = attack(i); break;
         case EgState::decay: i = decay(i); break;
         default: i = hold(i); break;
       }
     }
+    if (out_ != nullptr) out_->finish(length_);
   }
   std::int32_t env() const { return env_; }
   EgState state() const { return state_; }
 
  private:
-  void put(std::size_t i) {
-    if constexpr (Write) att_[i] = std::min<std::int32_t>(511, env_ + (i == 0 ? level0_ : level_)) << 3;
-  }
-  // Rates 4-47 step only where the envelope clock's A reaches 12 - rate_hi; when the block's
-  // largest A stays below that, the envelope cannot move (nor can a state end but at the
-  // first sample), and the attenuation is a plain sum.
-  bool still(int rate) const { return rate == 0 || ((rate >> 2) < 12 && (rate >> 2) + maxA_ < 12); }
-  // The rest of the block at the level the envelope holds.
-  std::size_t fillConstant(std::size_t from) {
-    if constexpr (Write) {
-      if (from == 0 && from < length_) put(from++);
-      const std::int32_t att = std::min<std::int32_t>(511, env_ + level_) << 3;
-      std::fill(att_ + from, att_ + length_, att);
-    }
-    return length_;
+  void emit(std::size_t i, std::int32_t level) {
+    if (out_ != nullptr) out_->from(i, std::min<std::int32_t>(511, env_ + level) << 3);
   }
 
-  // Attack from the current level, instant at rates 60-63.
-  std::size_t keyOnEdge() {
-    put(0);
-    if ((p_.rate[0] >> 2) == 15) env_ = 0;
-    state_ = EgState::attack;
-    return 1;
+  // Where the state's rate next steps from sample i on (length_ if nowhere), and by how much.
+  struct Step {
+    std::size_t at;
+    int size;
+  };
+  Step nextStep(int rate, std::size_t i) const {
+    if (rate == 0) return {length_, 0};
+    if ((rate >> 2) < 12) return {clock_.nextSlowStep(rate, i, length_), 1};
+    for (; i < length_; ++i)
+      if (const int s = clock_.fastStep(rate, i); s > 0) return {i, s};
+    return {length_, 0};
   }
 
-  // The sample in which a key-off is first seen: this state's rules, then release.
-  std::size_t keyOff(std::size_t i) {
-    sample::Operator one{0, env_, state_};
-    put(i);
-    envelopeStep(p_, one, steps_[i]);
-    env_ = one.env;
-    state_ = one.state;
-    return i + 1;
-  }
-
-  // Each state's loop ends when the state does, or at once when its rate cannot step
-  // within the block (the rest then holds the level).
+  // Each returns the sample from which the rules go on: the one after a step, or the end.
   std::size_t attack(std::size_t i) {
-    const int rate = p_.rate[0];
-    const bool moves = !still(rate) && (rate >> 2) != 15;
-    for (; i < length_; ++i) {
-      put(i);
-      if (env_ == 0) {
-        state_ = EgState::decay;
-        return i + 1;
-      }
-      if (!moves) return fillConstant(i + 1);
-      const int s = steps_[i][rate];
-      if (s > 0) env_ += (~env_) >> (4 - s);
+    if (env_ == 0) {  // full level reached: decay from the next sample
+      state_ = EgState::decay;
+      return i + 1;
     }
-    return i;
+    const int rate = p_.rate[0];
+    if ((rate >> 2) == 15) return length_;  // rates 60-63 move only at the key-on edge
+    const Step step = nextStep(rate, i);
+    if (step.at == length_) return length_;
+    env_ += (~env_) >> (4 - step.size);
+    return step.at + 1;
   }
 
   std::size_t decay(std::size_t i) {
-    const int rate = p_.rate[1];
-    const bool moves = !still(rate);
-    for (; i < length_; ++i) {
-      put(i);
-      const std::int32_t start = env_;
-      if (start >= 504) env_ = 511;
-      if ((start >> 4) == p_.sustainTarget) {
-        state_ = EgState::sustain;
-        return i + 1;
-      }
-      if (!moves) return fillConstant(i + 1);
-      if (start < 504) env_ = start + unitsOfStep[steps_[i][rate]];
+    const std::int32_t start = env_;
+    if (start >= 504) env_ = 511;
+    if ((start >> 4) == p_.sustainTarget) {
+      state_ = EgState::sustain;
+      return i + 1;
     }
-    return i;
+    if (start >= 504) return start == 511 ? length_ : i + 1;  // 511 holds but at sustain level 15
+    const Step step = nextStep(p_.rate[1], i);
+    if (step.at == length_) return length_;
+    env_ += unitsOfStep[static_cast<std::size_t>(step.size)];
+    return step.at + 1;
   }
 
   // Sustain with the key on, release with it off: no way out within the block.
   std::size_t hold(std::size_t i) {
-    const int rate = p_.rate[static_cast<std::size_t>(state_)];
-    const bool moves = !still(rate);
-    for (; i < length_; ++i) {
-      put(i);
-      env_ = env_ >= 504 ? 511 : env_ + unitsOfStep[steps_[i][rate]];
-      if (!moves) return fillConstant(i + 1);
+    if (env_ >= 504) {  // the last few steps snap to 511, which holds
+      const bool held = env_ == 511;
+      env_ = 511;
+      return held ? length_ : i + 1;
     }
-    return i;
+    const Step step = nextStep(p_.rate[static_cast<std::size_t>(state_)], i);
+    if (step.at == length_) return length_;
+    env_ += unitsOfStep[static_cast<std::size_t>(step.size)];
+    return step.at + 1;
   }
 
   const OperatorRegisters& p_;
   std::size_t length_;
-  const std::uint8_t* const* steps_;
-  int maxA_;
+  const EnvelopeClock& clock_;
   std::int32_t level0_, level_;  // attBase plus the tremolo, first sample and the others
-  std::int32_t* att_;
+  Attenuation* out_;
   std::int32_t env_;
   EgState state_;
 };

@@ -25,6 +25,7 @@ struct OperatorRegisters {
   std::int32_t amMask = 0;             // -1 when tremolo applies, else 0
   std::int32_t sustainTarget = 0;      // env >> 4 at which decay ends
   const std::uint16_t* wave = nullptr;
+  std::uint8_t waveform = 0;           // the waveform heard: WS, or 0 while WSE is off
   bool key = false;                    // key input: channel KON | rhythm key | CSM pulse
   // Register fields.
   std::uint8_t mult2 = 1;

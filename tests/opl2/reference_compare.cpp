@@ -10,8 +10,14 @@
 
 namespace bravik::opl2 {
 
-void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t samples, const std::string& label) {
+void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t samples, const std::string& label,
+                           const std::vector<TimedWrite>& before) {
   Chip chip;
+  reference::ReferenceChip plain;
+  for (const TimedWrite& w : before) {
+    chip.writeRegister(w.reg, w.value);
+    plain.writeRegister(w.reg, w.value);
+  }
   WriteQueue queue;
   for (const TimedWrite& w : writes) queue.pushAt(w.sample, w.reg, w.value);
   std::vector<std::int16_t> fast(samples);
@@ -19,7 +25,6 @@ void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t 
 
   // The reference gets each write at the boundary the queue gave it: its time, or one sample
   // after the write before.
-  reference::ReferenceChip plain;
   std::vector<std::int16_t> slow(samples);
   std::uint64_t next = 0;
   std::size_t w = 0;

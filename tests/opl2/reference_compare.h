@@ -33,6 +33,8 @@ class Stream {
 };
 
 // Fails the current test (naming `label`) at the first few samples where the two differ.
-void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t samples, const std::string& label);
+// `before`: writes made before the first sample, all at once (not through the queue).
+void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t samples, const std::string& label,
+                           const std::vector<TimedWrite>& before = {});
 
 }  // namespace bravik::opl2

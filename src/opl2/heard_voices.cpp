@@ -1,0 +1,55 @@
+#include "opl2/heard_voices.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bravik::opl2::block {
+
+namespace {
+
+// G voices side by side over [from, to): per sample, each modulator with its feedback, then
+// its carrier modulated by (or summed with) the modulator's output of the sample before.
+template <std::size_t G, bool Constant>
+void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_t from, std::size_t to) {
+  std::array<Voice, G> v;
+  std::copy(out, out + G, v.begin());
+  for (std::size_t i = from; i < to; ++i) {
+    std::int32_t s = sum[i];
+    for (std::size_t g = 0; g < G; ++g) {
+      Voice& x = v[g];
+      const std::int16_t* modLevel = Constant ? x.modLevel : level + x.modAtt[i];
+      const std::int16_t* carLevel = Constant ? x.carLevel : level + x.carAtt[i];
+      const std::uint32_t feedback = static_cast<std::uint32_t>(((x.m1 + x.m2) >> x.fbShift) & x.fbMask);
+      const std::int32_t m = modLevel[x.modWave[((x.modPhase >> 9) + feedback) & 1023]];
+      const std::uint32_t input = static_cast<std::uint32_t>(x.m1 & x.fmMask);
+      s += carLevel[x.carWave[((x.carPhase >> 9) + input) & 1023]] + (x.m1 & x.addMask);
+      x.m2 = x.m1;
+      x.m1 = m;
+      x.modPhase += x.modInc;
+      x.carPhase += x.carInc;
+    }
+    sum[i] = s;
+  }
+  std::copy(v.begin(), v.end(), out);
+}
+
+template <std::size_t G>
+void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_t from, std::size_t to) {
+  const bool constant = std::all_of(out, out + G, [](const Voice& x) { return x.constant; });
+  if (constant) voices<G, true>(out, level, sum, from, to);
+  else voices<G, false>(out, level, sum, from, to);
+}
+
+}  // namespace
+
+void heardVoices(Voice* all, std::size_t count, const std::int16_t* level, std::int32_t* sum, std::size_t from,
+                 std::size_t to) {
+  // Those whose attenuation holds together, so that whole groups can take the shorter path.
+  std::partition(all, all + count, [](const Voice& x) { return x.constant; });
+  std::size_t k = 0;
+  for (; k + 3 <= count; k += 3) voices<3>(all + k, level, sum, from, to);
+  if (count - k == 2) voices<2>(all + k, level, sum, from, to);
+  if (count - k == 1) voices<1>(all + k, level, sum, from, to);
+}
+
+}  // namespace bravik::opl2::block
