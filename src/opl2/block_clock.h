@@ -73,10 +73,12 @@ inline const std::uint8_t* envelopeSteps(const Tables& t, std::uint64_t n) {
 // The envelope clock over one block, from its first sample's position.
 class EnvelopeClock {
  public:
-  EnvelopeClock(const Tables& t, std::uint64_t first) : t_(&t), first_(first) {}
+  EnvelopeClock(const Tables& t, std::uint64_t first) : t_(&t), first_(first), steps0_(envelopeSteps(t, first)) {
+    for (int a = 1; a <= 13; ++a) firstWord_[static_cast<std::size_t>(a)] = withA(a, 0);
+  }
 
-  // Every rate's step size at sample i of the block.
-  const std::uint8_t* steps(std::size_t i) const { return envelopeSteps(*t_, first_ + i); }
+  // Every rate's step size at the block's first sample.
+  const std::uint8_t* firstSteps() const { return steps0_; }
 
   // Rates 48-63 (rate_hi 12-15) may step on any sample; their step at sample i.
   int fastStep(int rate, std::size_t i) const {
@@ -89,20 +91,11 @@ class EnvelopeClock {
   // samples of the block from 64 w on where the rate steps: bit j for sample 64 w + j.
   std::uint64_t slowSteps(int rate, std::size_t w) const {
     const int hi = rate >> 2;
-    std::uint64_t mask = withA(12 - hi, w);
-    if ((rate & 2) != 0) mask |= withA(13 - hi, w);
-    if ((rate & 1) != 0) mask |= withA(14 - hi, w);
+    const auto a = [&](int value) { return w == 0 ? firstWord_[static_cast<std::size_t>(value)] : withA(value, w); };
+    std::uint64_t mask = a(12 - hi);
+    if ((rate & 2) != 0) mask |= a(13 - hi);
+    if ((rate & 1) != 0) mask |= a(14 - hi);
     return mask;
-  }
-
-  // The first sample from i on, before `end`, at which a rate of 4-47 steps, or `end`.
-  std::size_t nextSlowStep(int rate, std::size_t i, std::size_t end) const {
-    for (std::size_t w = i / 64; w * 64 < end; ++w) {
-      std::uint64_t mask = slowSteps(rate, w);
-      if (w == i / 64) mask &= ~std::uint64_t{0} << (i % 64);
-      if (mask != 0) return std::min(end, w * 64 + static_cast<std::size_t>(std::countr_zero(mask)));
-    }
-    return end;
   }
 
  private:
@@ -113,8 +106,8 @@ class EnvelopeClock {
     static constexpr std::array<std::uint64_t, 6> every = {0, 0, 0x1111111111111111, 0x0101010101010101,
                                                            0x0001000100010001, 0x0000000100000001};
     const std::uint64_t start = first_ + 64 * w;
-    const std::uint64_t period = std::uint64_t{1} << (a + 1);
-    const std::uint64_t offset = ((std::uint64_t{1} << a) + 3 + period - start % period) % period;
+    const std::uint64_t wrap = (std::uint64_t{2} << a) - 1;  // modulo the period, 2^(a + 1)
+    const std::uint64_t offset = ((std::uint64_t{1} << a) + 3 - start) & wrap;
     std::uint64_t mask = 0;
     if (a + 1 <= 5) mask = every[static_cast<std::size_t>(a + 1)] << offset;
     else if (offset < 64) mask = std::uint64_t{1} << offset;
@@ -124,6 +117,8 @@ class EnvelopeClock {
 
   const Tables* t_;
   std::uint64_t first_;
+  const std::uint8_t* steps0_;
+  std::array<std::uint64_t, 14> firstWord_{};  // withA(a, 0), which every block wants
 };
 
 }  // namespace bravik::opl2::block

@@ -47,11 +47,15 @@ void envelopeBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t
                    const block::EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo,
                    block::Attenuation& att) {
   const bool silent = block::silentThroughBlock(p, op);
-  if (silent) {
-    att.from(0, 511 << 3);
-    att.finish(length);
-  }
+  if (silent) att.from(0, 511 << 3);
   if (block::resting(p, op)) return;
+  if (block::heldThroughBlock(p, op, clock, length)) {
+    if (silent) return;
+    att.from(0, std::min<std::int32_t>(511, op.env + p.attBase + (tremolo0 & p.amMask)) << 3);
+    if (length > 1) att.from(1, std::min<std::int32_t>(511, op.env + p.attBase + (tremolo & p.amMask)) << 3);
+    att.finish(length);
+    return;
+  }
   block::EnvelopeRun run(p, op, length, clock, tremolo0, tremolo, silent ? nullptr : &att);
   run.run();
   op.env = run.env();
@@ -89,8 +93,8 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, const block:
     voices[k] = {ops_[mod].phase, ops_[mod + 3].phase, mp.inc, cp.inc, channels_[c].m1, channels_[c].m2,
                  ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
                  t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
-                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(),
-                 a[0].constant() && a[1].constant(), k};
+                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(), a[0].constant(),
+                 a[1].constant(), k};
   }
   std::size_t from = 0;
   if (anyEdge) {
@@ -123,61 +127,75 @@ void Chip::reset() {
 // ---------------------------------------------------------------------------------------
 // The sample loop
 
-std::int16_t Chip::generateOne() {
-  std::int16_t sample = 0;
-  renderBlock(std::span<std::int16_t>(&sample, 1));
-  return sample;
-}
+std::int16_t Chip::generateOne() { return renderOne(); }
 
 void Chip::generate(std::span<std::int16_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
-    const std::size_t length = blockLength(out.size() - done);
-    renderBlock(out.subspan(done, length));
+    const std::size_t length = spanLength(out.size() - done);
+    if (length == 1) out[done] = renderOne();
+    else renderSpan(out.subspan(done, length));
     done += length;
   }
 }
 
-// Blocks end where the vibrato moves on; while anything is heard, also where the tremolo
-// does. Rhythm mode and CSM key pulses go sample by sample.
-std::size_t Chip::blockLength(std::size_t most) const {
+// One sample by the one-sample rules, every operator in turn: what follows each register
+// write (the card's writes come a sample apart), and all of rhythm mode and CSM.
+std::int16_t Chip::renderOne() {
+  const Tables& t = *tables_;
+  const std::uint8_t* steps = block::envelopeSteps(t, clocks_.position);
+  const std::int32_t tremolo = clocks_.tremolo;
+  const bool rhythm = registers_.rhythm();
+  std::int32_t sum = 0;
+  for (std::size_t c = 0; c < (rhythm ? 6u : 9u); ++c) {
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    const OperatorRegisters& mp = registers_.op(mod);
+    const OperatorRegisters& cp = registers_.op(mod + 3);
+    const ChannelRegisters& ch = registers_.channel(c);
+    sample::Channel& history = channels_[c];
+    std::int32_t matt = 0, catt = 0;
+    const std::uint32_t mphase = sample::stepOperator<ChipRules>(mp, ops_[mod], steps, tremolo, matt);
+    const std::uint32_t cphase = sample::stepOperator<ChipRules>(cp, ops_[mod + 3], steps, tremolo, catt);
+    const std::int32_t feedback = ch.fbShift == 0 ? 0 : (history.m1 + history.m2) >> ch.fbShift;
+    const auto output = [&t](const OperatorRegisters& p, std::uint32_t phase, std::int32_t att) -> std::int32_t {
+      return t.signedLevel[static_cast<std::size_t>(t.signedWave[p.waveform][phase & 1023] + (att << 3))];
+    };
+    const std::int32_t m = output(mp, mphase + static_cast<std::uint32_t>(feedback), matt);
+    // The carrier hears the modulator one sample late, as its input (FM) or beside it.
+    sum += ch.additive ? history.m1 + output(cp, cphase, catt)
+                       : output(cp, cphase + static_cast<std::uint32_t>(history.m1), catt);
+    history.m2 = history.m1;
+    history.m1 = m;
+  }
+  if (rhythm) sum += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps, tremolo, clocks_.noise);
+  const std::int32_t v = std::clamp<std::int32_t>(sum, -32768, 32767);
+  advanceTime(1);
+  return static_cast<std::int16_t>(dac_ ? dacValue(v) : v);
+}
+
+// Spans end where the vibrato moves on. Rhythm mode and CSM key pulses go sample by sample
+// (rhythmChannels, and the key pulse at the timer's overflow).
+std::size_t Chip::spanLength(std::size_t most) const {
   if (registers_.rhythm() || registers_.csm() || registers_.csmPulse()) return 1;
-  const std::uint64_t position = clocks_.position;
-  std::size_t length = block::maxLength - static_cast<std::size_t>(position & (block::maxLength - 1));
-  if (!quiet())
-    length = std::min(length, block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1)));
-  return std::min(length, most);
+  const std::size_t toVibrato = block::maxLength - static_cast<std::size_t>(clocks_.position & (block::maxLength - 1));
+  return std::min(toVibrato, most);
 }
 
-// Whether every operator stays silent through the coming block, whatever its length.
-bool Chip::quiet() const {
-  for (std::size_t slot = 0; slot < ops_.size(); ++slot)
-    if (!block::silentThroughBlock(registers_.op(slot), ops_[slot])) return false;
-  return true;
-}
-
-// One block in which nothing but the sample clock changes. Channels whose operators are both
-// silent add only the signs of their waveforms, worked out where they change. Of the others,
-// every operator's envelope and phase over the block come first; then the modulators sample
-// by sample side by side (their feedback chains are independent, so the processor overlaps
-// them); then the carriers, which only need the modulator outputs.
-void Chip::renderBlock(std::span<std::int16_t> out) {
+// One span in which nothing but the sample clock changes. Channels whose operators are both
+// silent through it add only the signs of their waveforms, worked out where they change, for
+// the whole span at once; the others are heard, in blocks that end where the tremolo moves on.
+void Chip::renderSpan(std::span<std::int16_t> out) {
   const Tables& t = *tables_;
   const std::size_t length = out.size();
-  const bool rhythm = registers_.rhythm();
-  const std::size_t channels = rhythm ? 6 : 9;
   const bool deep = registers_.deepTremolo();
-  const std::int32_t tremolo0 = clocks_.tremolo;
-  const std::int32_t tremolo = clocks_.tremoloAfterFirst(deep);
-
-  const block::EnvelopeClock clock(t, clocks_.position);
 
   // The silent channels, and which channels are heard.
   std::array<std::int32_t, block::maxLength + 1> diff;
   std::fill(diff.begin(), diff.begin() + static_cast<std::ptrdiff_t>(length + 1), 0);
   std::array<std::size_t, 9> heard{};
   std::size_t heardCount = 0;
-  for (std::size_t c = 0; c < channels; ++c) {
+  const block::EnvelopeClock clock(t, clocks_.position);
+  for (std::size_t c = 0; c < 9; ++c) {
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
     const OperatorRegisters& mp = registers_.op(mod);
     const OperatorRegisters& cp = registers_.op(mod + 3);
@@ -195,26 +213,36 @@ void Chip::renderBlock(std::span<std::int16_t> out) {
       const OperatorRegisters& p = registers_.op(slot);
       sample::Operator& op = ops_[slot];
       op.phase = static_cast<std::uint32_t>((op.phase + static_cast<std::uint64_t>(p.inc) * length) & sample::phaseMask);
-      if (block::resting(p, op)) continue;
-      block::EnvelopeRun run(p, op, length, clock, tremolo0, tremolo, nullptr);
+      if (block::resting(p, op) || block::heldThroughBlock(p, op, clock, length)) continue;
+      block::EnvelopeRun run(p, op, length, clock, 0, 0, nullptr);
       run.run();
       op.env = run.env();
       op.state = run.state();
     }
   }
 
-  // The heard channels: blocks are at most a tremolo period long then.
-  std::array<std::int32_t, block::tremoloPeriod> sum{};
-  if (heardCount > 0) renderHeard(heard.data(), heardCount, clock, tremolo0, tremolo, sum.data(), length);
-  if (rhythm)  // blocks of one sample
-    sum[0] += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_,
-                                                block::envelopeSteps(t, clocks_.position), tremolo0, clocks_.noise);
+  // The heard channels, a tremolo period at most at a time: within one, only its first
+  // sample can see another tremolo value (the one the sample before worked out, with the
+  // depth in force then).
+  std::array<std::int32_t, block::maxLength> sum;
+  const bool summed = heardCount > 0;
+  if (summed) std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
+  if (heardCount > 0) {
+    block::Clocks at = clocks_;
+    for (std::size_t from = 0; from < length;) {
+      const std::size_t part = std::min(length - from, block::tremoloPeriod - static_cast<std::size_t>(
+                                                                             at.position & (block::tremoloPeriod - 1)));
+      renderHeard(heard.data(), heardCount, block::EnvelopeClock(t, at.position), at.tremolo,
+                  at.tremoloAfterFirst(deep), sum.data() + from, part);
+      at.advance(part, deep);
+      from += part;
+    }
+  }
 
   std::int32_t silent = 0;
   for (std::size_t i = 0; i < length; ++i) {
     silent += diff[i];
-    const std::int32_t heardSum = heardCount > 0 || rhythm ? sum[i] : 0;
-    const std::int32_t v = std::clamp<std::int32_t>(heardSum + silent, -32768, 32767);
+    const std::int32_t v = std::clamp<std::int32_t>((summed ? sum[i] : 0) + silent, -32768, 32767);
     out[i] = static_cast<std::int16_t>(dac_ ? dacValue(v) : v);
   }
   advanceTime(length);

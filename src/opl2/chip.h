@@ -54,9 +54,9 @@ class Chip {
   EgState envelopeState(int slot) const { return ops_[static_cast<std::size_t>(slot)].state; }
 
  private:
-  std::size_t blockLength(std::size_t most) const;
-  bool quiet() const;
-  void renderBlock(std::span<std::int16_t> out);
+  std::size_t spanLength(std::size_t most) const;
+  void renderSpan(std::span<std::int16_t> out);
+  std::int16_t renderOne();
   void renderHeard(const std::size_t* heard, std::size_t count, const block::EnvelopeClock& clock,
                    std::int32_t tremolo0, std::int32_t tremolo, std::int32_t* sum, std::size_t length);
   void advanceTime(std::size_t length);

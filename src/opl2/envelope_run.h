@@ -6,6 +6,7 @@
 // the block.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,6 +74,40 @@ inline bool resting(const OperatorRegisters& p, const sample::Operator& op) {
   return !p.key && op.env == 511 && op.state == EgState::release;
 }
 
+// Whether the envelope stands still through a block: the key agrees with the state (no key-on
+// edge, no key-off), no state can end, and the state's rate steps nowhere in the block. Most
+// envelopes of a busy song do most of the time (held sustains, slow decays between steps).
+inline bool heldThroughBlock(const OperatorRegisters& p, const sample::Operator& op, const EnvelopeClock& clock,
+                             std::size_t length) {
+  const std::int32_t env = op.env;
+  int rate = 0;
+  switch (op.state) {
+    case EgState::attack:
+      if (!p.key || env == 0) return false;
+      rate = p.rate[0];
+      if ((rate >> 2) == 15) return true;  // rates 60-63 move only at the key-on edge
+      break;
+    case EgState::decay:
+      if (!p.key || env >= 504 || (env >> 4) == p.sustainTarget) return false;
+      rate = p.rate[1];
+      break;
+    default:  // sustain with the key on, release with it off
+      if (p.key != (op.state == EgState::sustain)) return false;
+      if (env == 511) return true;
+      if (env >= 504) return false;
+      rate = p.rate[static_cast<std::size_t>(op.state)];
+      break;
+  }
+  if (rate == 0) return true;
+  if ((rate >> 2) >= 12) return false;
+  for (std::size_t w = 0; w * 64 < length; ++w) {
+    const std::size_t left = length - w * 64;
+    const std::uint64_t within = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    if ((clock.slowSteps(rate, w) & within) != 0) return false;
+  }
+  return true;
+}
+
 // The attenuation (times 8, the level units of the waveform tables) of each sample of a block,
 // given as it changes: one value while it holds through the block, else an array.
 class Attenuation {
@@ -89,11 +124,12 @@ class Attenuation {
     }
     value_ = v;
   }
-  // The array is wanted whenever another voice of a group varies, so it is always whole.
-  void finish(std::size_t length) { std::fill(array_ + filled_, array_ + length, value_); }
+  void finish(std::size_t length) {
+    if (varies_) std::fill(array_ + filled_, array_ + length, value_);
+  }
   bool constant() const { return !varies_; }
   std::int32_t value() const { return value_; }
-  const std::int32_t* array() const { return array_; }
+  std::int32_t* array() const { return array_; }
 
  private:
   std::int32_t* array_;
@@ -120,7 +156,7 @@ class EnvelopeRun {
     if (length_ == 0) return;
     emit(0, level0_);
     sample::Operator one{0, env_, state_};
-    envelopeStep(p_, one, clock_.steps(0));
+    envelopeStep(p_, one, clock_.firstSteps());
     env_ = one.env;
     state_ = one.state;
     std::size_t i = 1;
@@ -147,9 +183,21 @@ class EnvelopeRun {
     std::size_t at;
     int size;
   };
-  Step nextStep(int rate, std::size_t i) const {
+  Step nextStep(int rate, std::size_t i) {
     if (rate == 0) return {length_, 0};
-    if ((rate >> 2) < 12) return {clock_.nextSlowStep(rate, i, length_), 1};
+    if ((rate >> 2) < 12) {
+      // The steps of a 64-sample stretch at once, kept while the rate goes on stepping in it.
+      for (std::size_t w = i / 64; w * 64 < length_; ++w) {
+        if (rate != maskRate_ || w != maskWord_) {
+          maskRate_ = rate;
+          maskWord_ = w;
+          mask_ = clock_.slowSteps(rate, w);
+        }
+        const std::uint64_t ahead = w == i / 64 ? mask_ & (~std::uint64_t{0} << (i % 64)) : mask_;
+        if (ahead != 0) return {std::min(length_, w * 64 + static_cast<std::size_t>(std::countr_zero(ahead))), 1};
+      }
+      return {length_, 0};
+    }
     for (; i < length_; ++i)
       if (const int s = clock_.fastStep(rate, i); s > 0) return {i, s};
     return {length_, 0};
@@ -203,6 +251,9 @@ class EnvelopeRun {
   Attenuation* out_;
   std::int32_t env_;
   EgState state_;
+  int maskRate_ = -1;
+  std::size_t maskWord_ = 0;
+  std::uint64_t mask_ = 0;
 };
 
 }  // namespace bravik::opl2::block

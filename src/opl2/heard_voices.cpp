@@ -33,11 +33,20 @@ void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_
   std::copy(v.begin(), v.end(), out);
 }
 
+bool constant(const Voice& x) { return x.modConstant && x.carConstant; }
+
 template <std::size_t G>
 void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_t from, std::size_t to) {
-  const bool constant = std::all_of(out, out + G, [](const Voice& x) { return x.constant; });
-  if (constant) voices<G, true>(out, level, sum, from, to);
-  else voices<G, false>(out, level, sum, from, to);
+  if (std::all_of(out, out + G, constant)) {
+    voices<G, true>(out, level, sum, from, to);
+    return;
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    Voice& x = out[g];
+    if (x.modConstant) std::fill(x.modAtt + from, x.modAtt + to, static_cast<std::int32_t>(x.modLevel - level));
+    if (x.carConstant) std::fill(x.carAtt + from, x.carAtt + to, static_cast<std::int32_t>(x.carLevel - level));
+  }
+  voices<G, false>(out, level, sum, from, to);
 }
 
 }  // namespace
@@ -45,7 +54,7 @@ void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_
 void heardVoices(Voice* all, std::size_t count, const std::int16_t* level, std::int32_t* sum, std::size_t from,
                  std::size_t to) {
   // Those whose attenuation holds together, so that whole groups can take the shorter path.
-  std::partition(all, all + count, [](const Voice& x) { return x.constant; });
+  std::partition(all, all + count, constant);
   std::size_t k = 0;
   for (; k + 3 <= count; k += 3) voices<3>(all + k, level, sum, from, to);
   if (count - k == 2) voices<2>(all + k, level, sum, from, to);

@@ -19,13 +19,13 @@ struct Voice {
   std::int32_t fmMask, addMask;  // -1 for the connection in use, 0 for the other
   const std::uint16_t* modWave;  // the signed waveform tables
   const std::uint16_t* carWave;
-  // The attenuation times 8 of each sample, or, when it holds through the block (constant),
-  // once: the level table moved on by it.
-  const std::int32_t* modAtt;
-  const std::int32_t* carAtt;
+  // The attenuation times 8 of each sample, or, where it holds through the block, once: the
+  // level table moved on by it. An array of a value that holds is filled only if wanted.
+  std::int32_t* modAtt;
+  std::int32_t* carAtt;
   const std::int16_t* modLevel;
   const std::int16_t* carLevel;
-  bool constant;
+  bool modConstant, carConstant;
   std::size_t channel;  // whose voice it is
 };
 
