@@ -15,8 +15,7 @@ namespace bravik::opl2::block {
 
 // The longest block: the vibrato moves on every 1024 samples, and a block never spans it.
 inline constexpr std::size_t maxLength = 1024;
-// While any operator is heard, blocks also end where the tremolo moves on (every 64
-// samples), so that within a block only its first sample can see another tremolo value.
+// The tremolo moves on every 64 samples.
 inline constexpr std::size_t tremoloPeriod = 64;
 
 // The 23-bit noise generator `samples` clocks on. Each clock shifts right and puts bit 0 xor
@@ -44,8 +43,8 @@ struct Clocks {
   std::int32_t tremolo = 0;    // what the next sample adds (worked out at the end of the last)
   std::uint32_t noise = 1;
 
-  // What every sample of a block but its first adds: the first still uses the value the last
-  // sample worked out, with the tremolo depth in force then.
+  // What the samples of a block add from the second up to the tremolo's next step: the first
+  // still uses the value the last sample worked out, with the tremolo depth in force then.
   std::int32_t tremoloAfterFirst(bool deep) const { return tremoloAt(tremoloPos, deep); }
 
   // The end of `samples` samples.
@@ -73,9 +72,7 @@ inline const std::uint8_t* envelopeSteps(const Tables& t, std::uint64_t n) {
 // The envelope clock over one block, from its first sample's position.
 class EnvelopeClock {
  public:
-  EnvelopeClock(const Tables& t, std::uint64_t first) : t_(&t), first_(first), steps0_(envelopeSteps(t, first)) {
-    for (int a = 1; a <= 13; ++a) firstWord_[static_cast<std::size_t>(a)] = withA(a, 0);
-  }
+  EnvelopeClock(const Tables& t, std::uint64_t first) : t_(&t), first_(first), steps0_(envelopeSteps(t, first)) {}
 
   // Every rate's step size at the block's first sample.
   const std::uint8_t* firstSteps() const { return steps0_; }
@@ -91,10 +88,9 @@ class EnvelopeClock {
   // samples of the block from 64 w on where the rate steps: bit j for sample 64 w + j.
   std::uint64_t slowSteps(int rate, std::size_t w) const {
     const int hi = rate >> 2;
-    const auto a = [&](int value) { return w == 0 ? firstWord_[static_cast<std::size_t>(value)] : withA(value, w); };
-    std::uint64_t mask = a(12 - hi);
-    if ((rate & 2) != 0) mask |= a(13 - hi);
-    if ((rate & 1) != 0) mask |= a(14 - hi);
+    std::uint64_t mask = withA(12 - hi, w);
+    if ((rate & 2) != 0) mask |= withA(13 - hi, w);
+    if ((rate & 1) != 0) mask |= withA(14 - hi, w);
     return mask;
   }
 
@@ -118,7 +114,6 @@ class EnvelopeClock {
   const Tables* t_;
   std::uint64_t first_;
   const std::uint8_t* steps0_;
-  std::array<std::uint64_t, 14> firstWord_{};  // withA(a, 0), which every block wants
 };
 
 }  // namespace bravik::opl2::block

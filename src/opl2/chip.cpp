@@ -22,14 +22,6 @@ namespace {
   return t.magnitude[static_cast<std::size_t>((e & 0x7FFF) + att8)] ^ negative;
 }
 
-// What the floating-point DAC makes of a 16-bit value: |v| < 512 exact, each further octave
-// loses one more low bit (up to 6 for 16384-32767), rounding down.
-std::int32_t dacValue(std::int32_t v) {
-  const std::uint32_t magnitude = static_cast<std::uint32_t>(v < 0 ? ~v : v);  // 0..32767
-  const int shift = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
-  return (v >> shift) * (1 << shift);
-}
-
 // The chip's own envelope step and waveform output for the rules it shares with its model.
 struct ChipRules {
   static bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
@@ -40,37 +32,69 @@ struct ChipRules {
   }
 };
 
-// The envelope of one operator over a block, and the attenuation of each sample's output
-// into att; for an operator silent through the block, full attenuation (any 384 or more gives
-// the same bare sign) while its envelope moves on unseen.
-void envelopeBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t length,
-                   const block::EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo,
-                   block::Attenuation& att) {
+// The tremolo through a span: its first sample adds what the sample before worked out (with
+// the depth in force then); from the second on it steps every 64 samples of the sample clock.
+struct TremoloSpan {
+  std::int32_t first;
+  std::size_t firstStep;  // the first sample at which the tremolo has stepped
+  int position;           // in force from the second sample up to firstStep
+  bool deep;
+  std::size_t length;
+
+  std::size_t stretches() const { return firstStep >= length ? 1 : 1 + (length - firstStep + 63) / 64; }
+  // Stretch k: [start(k), start(k + 1)), the first from sample 0 (whose own value is `first`).
+  std::size_t start(std::size_t k) const { return k == 0 ? 0 : std::min(length, firstStep + 64 * (k - 1)); }
+  std::int32_t value(std::size_t k) const {
+    return block::tremoloAt(static_cast<int>((static_cast<std::size_t>(position) + k) % 210), deep);
+  }
+};
+
+// The envelope of one operator over a span, and the attenuation of each sample's output into
+// att; for an operator silent through it, full attenuation (any 384 or more gives the same
+// bare sign) while its envelope moves on unseen. An operator with tremolo goes a stretch of
+// the tremolo at a time.
+void envelopeSpan(const Tables& t, const OperatorRegisters& p, sample::Operator& op, std::uint64_t position,
+                  const TremoloSpan& tremolo, block::Attenuation& att) {
+  const std::size_t length = tremolo.length;
   const bool silent = block::silentThroughBlock(p, op);
   if (silent) att.from(0, 511 << 3);
   if (block::resting(p, op)) return;
+  const bool stretched = p.amMask != 0 && !silent;
+  const std::size_t stretches = stretched ? tremolo.stretches() : 1;
+  const block::EnvelopeClock clock(t, position);
   if (block::heldThroughBlock(p, op, clock, length)) {
     if (silent) return;
-    att.from(0, std::min<std::int32_t>(511, op.env + p.attBase + (tremolo0 & p.amMask)) << 3);
-    if (length > 1) att.from(1, std::min<std::int32_t>(511, op.env + p.attBase + (tremolo & p.amMask)) << 3);
+    const auto level = [&](std::int32_t trem) { return std::min<std::int32_t>(511, op.env + p.attBase + (trem & p.amMask)) << 3; };
+    att.from(0, level(tremolo.first));
+    for (std::size_t k = 0; k < stretches; ++k) att.from(std::max<std::size_t>(1, tremolo.start(k)), level(tremolo.value(k)));
     att.finish(length);
     return;
   }
-  block::EnvelopeRun run(p, op, length, clock, tremolo0, tremolo, silent ? nullptr : &att);
-  run.run();
-  op.env = run.env();
-  op.state = run.state();
+  for (std::size_t k = 0; k < stretches; ++k) {
+    const std::size_t from = tremolo.start(k);
+    const std::size_t to = k + 1 < stretches ? tremolo.start(k + 1) : length;
+    const block::EnvelopeClock stretch(t, position + from);
+    block::EnvelopeRun run(p, op, to - from, stretch, k == 0 ? tremolo.first : tremolo.value(k), tremolo.value(k),
+                           silent ? nullptr : &att, from);
+    run.run();
+    op.env = run.env();
+    op.state = run.state();
+  }
+  att.finish(length);
 }
 
 }  // namespace
 
-// The heard channels of a block: every operator's envelope over the block first (into att,
-// times 8), then the channels side by side. A key-on edge can only come at the block's first
-// sample; the phase restarts after it.
-void Chip::renderHeard(const std::size_t* heard, std::size_t count, const block::EnvelopeClock& clock,
-                       std::int32_t tremolo0, std::int32_t tremolo, std::int32_t* sum, std::size_t length) {
+// The heard channels of a span: every operator's envelope over the span first (the
+// attenuation of each sample), then the channels side by side. A key-on edge can only come at
+// the span's first sample; the phase restarts after it.
+void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
+                       const block::Finish& finish) {
   const Tables& t = *tables_;
-  std::array<std::array<std::int32_t, block::tremoloPeriod>, 18> att;
+  const std::uint64_t position = clocks_.position;
+  const bool deep = registers_.deepTremolo();
+  const std::size_t toStep = block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
+  const TremoloSpan tremolo{clocks_.tremolo, toStep, clocks_.tremoloPos, deep, length};
   std::array<block::Voice, 9> voices;
   std::array<bool, 18> edge{};
   bool anyEdge = false;
@@ -78,14 +102,14 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, const block:
     const std::size_t c = heard[k];
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
     const std::array<std::size_t, 2> slots = {mod, mod + 3};
-    std::array<block::Attenuation, 2> a = {block::Attenuation(att[2 * k].data()),
-                                           block::Attenuation(att[2 * k + 1].data())};
+    std::array<block::Attenuation, 2> a = {block::Attenuation(attenuation_[2 * k].data()),
+                                           block::Attenuation(attenuation_[2 * k + 1].data())};
     for (std::size_t o = 0; o < 2; ++o) {
       const OperatorRegisters& p = registers_.op(slots[o]);
       sample::Operator& op = ops_[slots[o]];
       edge[2 * k + o] = p.key && op.state == EgState::release;
       anyEdge = anyEdge || edge[2 * k + o];
-      envelopeBlock(p, op, length, clock, tremolo0, tremolo, a[o]);
+      envelopeSpan(t, p, op, position, tremolo, a[o]);
     }
     const OperatorRegisters& mp = registers_.op(mod);
     const OperatorRegisters& cp = registers_.op(mod + 3);
@@ -98,7 +122,7 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, const block:
   }
   std::size_t from = 0;
   if (anyEdge) {
-    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1);
+    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1, &finish);
     for (std::size_t v = 0; v < count; ++v) {
       block::Voice& x = voices[v];
       if (edge[2 * x.channel]) x.modPhase = x.modInc;
@@ -106,7 +130,7 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, const block:
     }
     from = 1;
   }
-  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length);
+  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length, &finish);
   for (std::size_t v = 0; v < count; ++v) {
     const block::Voice& x = voices[v];
     const std::size_t c = heard[x.channel];
@@ -168,9 +192,8 @@ std::int16_t Chip::renderOne() {
     history.m1 = m;
   }
   if (rhythm) sum += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps, tremolo, clocks_.noise);
-  const std::int32_t v = std::clamp<std::int32_t>(sum, -32768, 32767);
   advanceTime(1);
-  return static_cast<std::int16_t>(dac_ ? dacValue(v) : v);
+  return block::finishedSample(sum, dac_);
 }
 
 // Spans end where the vibrato moves on. Rhythm mode and CSM key pulses go sample by sample
@@ -182,12 +205,11 @@ std::size_t Chip::spanLength(std::size_t most) const {
 }
 
 // One span in which nothing but the sample clock changes. Channels whose operators are both
-// silent through it add only the signs of their waveforms, worked out where they change, for
-// the whole span at once; the others are heard, in blocks that end where the tremolo moves on.
+// silent through it add only the signs of their waveforms, worked out where they change; the
+// others are heard, and finish the samples.
 void Chip::renderSpan(std::span<std::int16_t> out) {
   const Tables& t = *tables_;
   const std::size_t length = out.size();
-  const bool deep = registers_.deepTremolo();
 
   // The silent channels, and which channels are heard.
   std::array<std::int32_t, block::maxLength + 1> diff;
@@ -221,29 +243,17 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
     }
   }
 
-  // The heard channels, a tremolo period at most at a time: within one, only its first
-  // sample can see another tremolo value (the one the sample before worked out, with the
-  // depth in force then).
-  std::array<std::int32_t, block::maxLength> sum;
-  const bool summed = heardCount > 0;
-  if (summed) std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
-  if (heardCount > 0) {
-    block::Clocks at = clocks_;
-    for (std::size_t from = 0; from < length;) {
-      const std::size_t part = std::min(length - from, block::tremoloPeriod - static_cast<std::size_t>(
-                                                                             at.position & (block::tremoloPeriod - 1)));
-      renderHeard(heard.data(), heardCount, block::EnvelopeClock(t, at.position), at.tremolo,
-                  at.tremoloAfterFirst(deep), sum.data() + from, part);
-      at.advance(part, deep);
-      from += part;
-    }
-  }
+  // What the silent channels add to each sample.
+  std::int32_t running = 0;
+  for (std::size_t i = 0; i < length; ++i) diff[i] = running += diff[i];
 
-  std::int32_t silent = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    silent += diff[i];
-    const std::int32_t v = std::clamp<std::int32_t>((summed ? sum[i] : 0) + silent, -32768, 32767);
-    out[i] = static_cast<std::int16_t>(dac_ ? dacValue(v) : v);
+  // The heard channels finish the samples.
+  if (heardCount > 0) {
+    std::array<std::int32_t, block::maxLength> sum;
+    std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
+    renderHeard(heard.data(), heardCount, sum.data(), length, {out.data(), diff.data(), dac_});
+  } else {
+    for (std::size_t i = 0; i < length; ++i) out[i] = block::finishedSample(diff[i], dac_);
   }
   advanceTime(length);
 }

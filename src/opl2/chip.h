@@ -8,6 +8,7 @@
 #include <span>
 
 #include "opl2/block_clock.h"
+#include "opl2/heard_voices.h"
 #include "opl2/registers.h"
 #include "opl2/sample_rules.h"
 #include "opl2/tables.h"
@@ -57,8 +58,8 @@ class Chip {
   std::size_t spanLength(std::size_t most) const;
   void renderSpan(std::span<std::int16_t> out);
   std::int16_t renderOne();
-  void renderHeard(const std::size_t* heard, std::size_t count, const block::EnvelopeClock& clock,
-                   std::int32_t tremolo0, std::int32_t tremolo, std::int32_t* sum, std::size_t length);
+  void renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
+                   const block::Finish& finish);
   void advanceTime(std::size_t length);
 
   const Tables* tables_ = &tables();
@@ -68,6 +69,10 @@ class Chip {
   block::Clocks clocks_;
   std::uint8_t address_ = 0;
   bool dac_ = false;
+  // Scratch for the sample loop: the attenuation of each sample of a span for every operator
+  // of the heard channels (here rather than on the stack, which may be small where the chip
+  // runs in an audio thread).
+  std::array<std::array<std::int16_t, block::maxLength>, 18> attenuation_;
 };
 
 }  // namespace bravik::opl2

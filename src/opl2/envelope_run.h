@@ -112,27 +112,27 @@ inline bool heldThroughBlock(const OperatorRegisters& p, const sample::Operator&
 // given as it changes: one value while it holds through the block, else an array.
 class Attenuation {
  public:
-  explicit Attenuation(std::int32_t* array) : array_(array) {}
+  explicit Attenuation(std::int16_t* array) : array_(array) {}
 
   // From sample i on (in increasing order, the first at 0), the attenuation is v.
   void from(std::size_t i, std::int32_t v) {
     if (v == value_) return;
     if (i > 0) {
-      std::fill(array_ + filled_, array_ + i, value_);
+      std::fill(array_ + filled_, array_ + i, static_cast<std::int16_t>(value_));
       filled_ = i;
       varies_ = true;
     }
     value_ = v;
   }
   void finish(std::size_t length) {
-    if (varies_) std::fill(array_ + filled_, array_ + length, value_);
+    if (varies_) std::fill(array_ + filled_, array_ + length, static_cast<std::int16_t>(value_));
   }
   bool constant() const { return !varies_; }
   std::int32_t value() const { return value_; }
-  std::int32_t* array() const { return array_; }
+  std::int16_t* array() const { return array_; }
 
  private:
-  std::int32_t* array_;
+  std::int16_t* array_;
   std::size_t filled_ = 0;
   std::int32_t value_ = -1;
   bool varies_ = false;
@@ -146,11 +146,13 @@ class Attenuation {
 // silent through the block).
 class EnvelopeRun {
  public:
-  // tremolo0: what the block's first sample adds, tremolo: what the others add.
+  // tremolo0: what the block's first sample adds, tremolo: what the others add. The block's
+  // samples go to out from `origin` on.
   EnvelopeRun(const OperatorRegisters& p, const sample::Operator& op, std::size_t length,
-              const EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo, Attenuation* out)
+              const EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo, Attenuation* out,
+              std::size_t origin = 0)
       : p_(p), length_(length), clock_(clock), level0_(p.attBase + (tremolo0 & p.amMask)),
-        level_(p.attBase + (tremolo & p.amMask)), out_(out), env_(op.env), state_(op.state) {}
+        level_(p.attBase + (tremolo & p.amMask)), out_(out), origin_(origin), env_(op.env), state_(op.state) {}
 
   void run() {
     if (length_ == 0) return;
@@ -168,14 +170,13 @@ class EnvelopeRun {
         default: i = hold(i); break;
       }
     }
-    if (out_ != nullptr) out_->finish(length_);
   }
   std::int32_t env() const { return env_; }
   EgState state() const { return state_; }
 
  private:
   void emit(std::size_t i, std::int32_t level) {
-    if (out_ != nullptr) out_->from(i, std::min<std::int32_t>(511, env_ + level) << 3);
+    if (out_ != nullptr) out_->from(origin_ + i, std::min<std::int32_t>(511, env_ + level) << 3);
   }
 
   // Where the state's rate next steps from sample i on (length_ if nowhere), and by how much.
@@ -249,6 +250,7 @@ class EnvelopeRun {
   const EnvelopeClock& clock_;
   std::int32_t level0_, level_;  // attBase plus the tremolo, first sample and the others
   Attenuation* out_;
+  std::size_t origin_;
   std::int32_t env_;
   EgState state_;
   int maskRate_ = -1;

@@ -37,4 +37,10 @@ class Stream {
 void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t samples, const std::string& label,
                            const std::vector<TimedWrite>& before = {});
 
+// The same with each write made straight to both chips before its sample, as many at one
+// boundary as the stream has there (no queue), so that a span of several samples can start
+// right after a write.
+void expectSameWithDirectWrites(const std::vector<TimedWrite>& writes, std::uint64_t samples,
+                                const std::string& label);
+
 }  // namespace bravik::opl2

@@ -51,6 +51,14 @@ TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
     expectSameAsReference(randomTraffic(seed, 25000), 25000, "seed " + std::to_string(seed));
 }
 
+// The same traffic with its writes made straight to the chip, several at a sample boundary,
+// so that spans start right after writes (a key-on edge, a tremolo depth the sample before
+// still used, a key-off and key-on at once that is no retrigger).
+TEST(Opl2Reference, WritesStraightToTheChip) {
+  for (std::uint32_t seed : {4u, 5u, 6u})
+    expectSameWithDirectWrites(randomTraffic(seed, 25000), 25000, "seed " + std::to_string(seed));
+}
+
 // Every attack, decay and release rate keyed before the very first sample, so that the
 // envelope clock's first samples after power-on (where its counter stands at 0) take part,
 // then keyed off and on again later.
