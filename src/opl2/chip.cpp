@@ -89,21 +89,30 @@ void envelopeSpan(const Tables& t, const OperatorRegisters& p, sample::Operator&
 // attenuation of each sample), then the channels side by side. A key-on edge can only come at
 // the span's first sample; the phase restarts after it.
 void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
-                       const block::Finish& finish) {
+                       block::Finish& finish) {
   const Tables& t = *tables_;
   const std::uint64_t position = clocks_.position;
   const bool deep = registers_.deepTremolo();
   const std::size_t toStep = block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
   const TremoloSpan tremolo{clocks_.tremolo, toStep, clocks_.tremoloPos, deep, length};
   std::array<block::Voice, 9> voices;
+  std::array<block::Attenuation, 18> attenuations = {
+      block::Attenuation(attenuation_[0].data()),  block::Attenuation(attenuation_[1].data()),
+      block::Attenuation(attenuation_[2].data()),  block::Attenuation(attenuation_[3].data()),
+      block::Attenuation(attenuation_[4].data()),  block::Attenuation(attenuation_[5].data()),
+      block::Attenuation(attenuation_[6].data()),  block::Attenuation(attenuation_[7].data()),
+      block::Attenuation(attenuation_[8].data()),  block::Attenuation(attenuation_[9].data()),
+      block::Attenuation(attenuation_[10].data()), block::Attenuation(attenuation_[11].data()),
+      block::Attenuation(attenuation_[12].data()), block::Attenuation(attenuation_[13].data()),
+      block::Attenuation(attenuation_[14].data()), block::Attenuation(attenuation_[15].data()),
+      block::Attenuation(attenuation_[16].data()), block::Attenuation(attenuation_[17].data())};
   std::array<bool, 18> edge{};
   bool anyEdge = false;
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t c = heard[k];
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
     const std::array<std::size_t, 2> slots = {mod, mod + 3};
-    std::array<block::Attenuation, 2> a = {block::Attenuation(attenuation_[2 * k].data()),
-                                           block::Attenuation(attenuation_[2 * k + 1].data())};
+    block::Attenuation* a = &attenuations[2 * k];
     for (std::size_t o = 0; o < 2; ++o) {
       const OperatorRegisters& p = registers_.op(slots[o]);
       sample::Operator& op = ops_[slots[o]];
@@ -118,7 +127,8 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t
                  ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
                  t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
                  t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(), a[0].constant(),
-                 a[1].constant(), k};
+                 a[1].constant(), k, a[0].fewChanges() ? a[0].changes() : nullptr, a[0].changeCount(),
+                 a[1].fewChanges() ? a[1].changes() : nullptr, a[1].changeCount()};
   }
   std::size_t from = 0;
   if (anyEdge) {
@@ -243,17 +253,14 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
     }
   }
 
-  // What the silent channels add to each sample.
-  std::int32_t running = 0;
-  for (std::size_t i = 0; i < length; ++i) diff[i] = running += diff[i];
-
   // The heard channels finish the samples.
   if (heardCount > 0) {
     std::array<std::int32_t, block::maxLength> sum;
-    std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
-    renderHeard(heard.data(), heardCount, sum.data(), length, {out.data(), diff.data(), dac_});
+    block::Finish finish{out.data(), diff.data(), dac_};
+    renderHeard(heard.data(), heardCount, sum.data(), length, finish);
   } else {
-    for (std::size_t i = 0; i < length; ++i) out[i] = block::finishedSample(diff[i], dac_);
+    std::int32_t silent = 0;
+    for (std::size_t i = 0; i < length; ++i) out[i] = block::finishedSample(silent += diff[i], dac_);
   }
   advanceTime(length);
 }

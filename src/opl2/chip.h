@@ -59,7 +59,7 @@ class Chip {
   void renderSpan(std::span<std::int16_t> out);
   std::int16_t renderOne();
   void renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
-                   const block::Finish& finish);
+                   block::Finish& finish);
   void advanceTime(std::size_t length);
 
   const Tables* tables_ = &tables();

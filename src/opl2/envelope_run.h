@@ -112,6 +112,9 @@ inline bool heldThroughBlock(const OperatorRegisters& p, const sample::Operator&
 // given as it changes: one value while it holds through the block, else an array.
 class Attenuation {
  public:
+  // Up to this many changes are remembered where they are, for a voice that runs between them.
+  static constexpr std::size_t maxChanges = 24;
+
   explicit Attenuation(std::int16_t* array) : array_(array) {}
 
   // From sample i on (in increasing order, the first at 0), the attenuation is v.
@@ -120,24 +123,29 @@ class Attenuation {
     if (i > 0) {
       std::fill(array_ + filled_, array_ + i, static_cast<std::int16_t>(value_));
       filled_ = i;
-      varies_ = true;
+      if (changes_ < maxChanges) changeAt_[changes_] = static_cast<std::uint16_t>(i);
+      ++changes_;
     }
     value_ = v;
   }
   void finish(std::size_t length) {
-    if (varies_) std::fill(array_ + filled_, array_ + length, static_cast<std::int16_t>(value_));
+    if (changes_ > 0) std::fill(array_ + filled_, array_ + length, static_cast<std::int16_t>(value_));
   }
-  bool constant() const { return !varies_; }
+  bool constant() const { return changes_ == 0; }
   std::int32_t value() const { return value_; }
   std::int16_t* array() const { return array_; }
+  // Where the attenuation changes (array() holds the values), if there are few changes.
+  bool fewChanges() const { return changes_ <= maxChanges; }
+  const std::uint16_t* changes() const { return changeAt_.data(); }
+  std::size_t changeCount() const { return std::min(changes_, maxChanges); }
 
  private:
   std::int16_t* array_;
   std::size_t filled_ = 0;
   std::int32_t value_ = -1;
-  bool varies_ = false;
+  std::size_t changes_ = 0;
+  std::array<std::uint16_t, maxChanges> changeAt_;
 };
-
 // The envelope of one operator over a block, from its state at the block's start. The first
 // sample goes by the one-sample rules (a key-on edge or a key-off can only be seen there, the
 // key being constant through the block); after it, each state's rules run until the state

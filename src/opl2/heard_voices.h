@@ -29,21 +29,29 @@ struct Voice {
   const std::int16_t* carLevel;
   bool modConstant, carConstant;
   std::size_t channel;  // whose voice it is
+  // Where the attenuations change, when they change only a few times (else null): a voice
+  // alone in the loop then runs from change to change with no array.
+  const std::uint16_t* modChanges;
+  std::size_t modChangeCount;
+  const std::uint16_t* carChanges;
+  std::size_t carChangeCount;
 };
 
-// Where the last voices of a block put the finished samples: their sum, what the silent
-// channels add (silent[i]) and sum[i], clipped (and through the card's DAC if dac), in out.
+// Where the last voices of a block put the finished samples: their sum plus what the silent
+// channels add, clipped (and through the card's DAC if dac), in out. The silent channels'
+// part is given as its changes (silent[i], added up from silentSoFar).
 struct Finish {
   std::int16_t* out;
   const std::int32_t* silent;
   bool dac;
+  std::int32_t silentSoFar = 0;
 };
 
 // Adds the voices' output over samples [from, to) to sum, or with `finish` puts the finished
 // samples out, and moves their phases and modulator history on. `level` is the signed level
 // table. The voices may be reordered.
 void heardVoices(Voice* voices, std::size_t count, const std::int16_t* level, std::int32_t* sum, std::size_t from,
-                 std::size_t to, const Finish* finish);
+                 std::size_t to, Finish* finish);
 
 // The 16-bit sample for a sum: clipped, and through the DAC's floating point if dac (|v| < 512
 // exact, each further octave loses one more low bit, up to 6 for 16384-32767, rounding down).
