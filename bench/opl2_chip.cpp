@@ -167,20 +167,24 @@ void renderLoad(benchmark::State& state, const Load* load) {
       benchmark::Counter(static_cast<double>(total) / Chip::sampleRate, benchmark::Counter::kIsRate);
 }
 
-// Keeps each run's samples per second for the table after the runs (the median when runs are
-// repeated).
+// Keeps each load's best samples per second for the table after the runs. The machine is
+// shared: other work only ever slows a run down, so the best of several runs, interleaved at
+// random with the other loads' runs, is the least disturbed figure.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       const auto it = r.counters.find("samples_per_s");
-      if (it != r.counters.end()) rate[r.run_name.function_name] = it->second.value;
+      if (it == r.counters.end()) continue;
+      double& best = rate[r.run_name.function_name];
+      best = std::max(best, it->second.value);
     }
   }
   std::map<std::string, double> rate;
 };
+
+constexpr int repetitions = 7;
 
 }  // namespace
 
@@ -197,17 +201,30 @@ int main(int argc, char** argv) {
   if (!song.empty()) loads.push_back({"song (nosober.amd)", std::move(song), songSamples, std::nullopt});
   else std::printf("no song recording at %s: the song load is left out\n", BRAVIK_SONG_RECORDING);
 
+  const auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
   for (const Load& load : loads) {
-    benchmark::RegisterBenchmark((load.name + " / baseline").c_str(), renderLoad<BaselineChip>, &load)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((load.name + " / chip").c_str(), renderLoad<Chip>, &load)
-        ->Unit(benchmark::kMillisecond);
+    using Render = void (*)(benchmark::State&, const Load*);
+    for (auto [who, render] : {std::pair<const char*, Render>{" / baseline", renderLoad<BaselineChip>},
+                               std::pair<const char*, Render>{" / chip", renderLoad<Chip>}})
+      benchmark::RegisterBenchmark((load.name + who).c_str(), render, &load)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(repetitions)
+          ->ComputeStatistics("max", best)
+          ->DisplayAggregatesOnly(true);
   }
-  benchmark::Initialize(&argc, argv);
+  // The runs of all loads interleaved at random, unless asked otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string(a).find("interleaving") != std::string::npos; }))
+    args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-22s %16s %16s %10s %7s %6s\n", "load", "baseline/s", "chip/s", "x real", "ratio", "goal");
+  std::printf("\nBest of %d runs each, interleaved; baseline: the chip's sample loop before silent operators were skipped\n",
+              repetitions);
+  std::printf("%-22s %16s %16s %10s %7s %6s\n", "load", "baseline/s", "chip/s", "x real", "ratio", "goal");
   for (const Load& load : loads) {
     const auto base = reporter.rate.find(load.name + " / baseline");
     const auto chip = reporter.rate.find(load.name + " / chip");

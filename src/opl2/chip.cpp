@@ -1,7 +1,6 @@
 #include "opl2/chip.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "opl2/envelope_run.h"
 #include "opl2/heard_voices.h"
@@ -85,77 +84,14 @@ void envelopeSpan(const Tables& t, const OperatorRegisters& p, sample::Operator&
 
 }  // namespace
 
-// The heard channels of a span: every operator's envelope over the span first (the
-// attenuation of each sample), then the channels side by side. A key-on edge can only come at
-// the span's first sample; the phase restarts after it.
-void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
-                       block::Finish& finish) {
-  const Tables& t = *tables_;
-  const std::uint64_t position = clocks_.position;
-  const bool deep = registers_.deepTremolo();
-  const std::size_t toStep = block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
-  const TremoloSpan tremolo{clocks_.tremolo, toStep, clocks_.tremoloPos, deep, length};
-  std::array<block::Voice, 9> voices;
-  std::array<block::Attenuation, 18> attenuations = {
-      block::Attenuation(attenuation_[0].data()),  block::Attenuation(attenuation_[1].data()),
-      block::Attenuation(attenuation_[2].data()),  block::Attenuation(attenuation_[3].data()),
-      block::Attenuation(attenuation_[4].data()),  block::Attenuation(attenuation_[5].data()),
-      block::Attenuation(attenuation_[6].data()),  block::Attenuation(attenuation_[7].data()),
-      block::Attenuation(attenuation_[8].data()),  block::Attenuation(attenuation_[9].data()),
-      block::Attenuation(attenuation_[10].data()), block::Attenuation(attenuation_[11].data()),
-      block::Attenuation(attenuation_[12].data()), block::Attenuation(attenuation_[13].data()),
-      block::Attenuation(attenuation_[14].data()), block::Attenuation(attenuation_[15].data()),
-      block::Attenuation(attenuation_[16].data()), block::Attenuation(attenuation_[17].data())};
-  std::array<bool, 18> edge{};
-  bool anyEdge = false;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t c = heard[k];
-    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    const std::array<std::size_t, 2> slots = {mod, mod + 3};
-    block::Attenuation* a = &attenuations[2 * k];
-    for (std::size_t o = 0; o < 2; ++o) {
-      const OperatorRegisters& p = registers_.op(slots[o]);
-      sample::Operator& op = ops_[slots[o]];
-      edge[2 * k + o] = p.key && op.state == EgState::release;
-      anyEdge = anyEdge || edge[2 * k + o];
-      envelopeSpan(t, p, op, position, tremolo, a[o]);
-    }
-    const OperatorRegisters& mp = registers_.op(mod);
-    const OperatorRegisters& cp = registers_.op(mod + 3);
-    const ChannelRegisters& ch = registers_.channel(c);
-    voices[k] = {ops_[mod].phase, ops_[mod + 3].phase, mp.inc, cp.inc, channels_[c].m1, channels_[c].m2,
-                 ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
-                 t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
-                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(), a[0].constant(),
-                 a[1].constant(), k, a[0].fewChanges() ? a[0].changes() : nullptr, a[0].changeCount(),
-                 a[1].fewChanges() ? a[1].changes() : nullptr, a[1].changeCount()};
-  }
-  std::size_t from = 0;
-  if (anyEdge) {
-    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1, &finish);
-    for (std::size_t v = 0; v < count; ++v) {
-      block::Voice& x = voices[v];
-      if (edge[2 * x.channel]) x.modPhase = x.modInc;
-      if (edge[2 * x.channel + 1]) x.carPhase = x.carInc;
-    }
-    from = 1;
-  }
-  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length, &finish);
-  for (std::size_t v = 0; v < count; ++v) {
-    const block::Voice& x = voices[v];
-    const std::size_t c = heard[x.channel];
-    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    ops_[mod].phase = x.modPhase & sample::phaseMask;
-    ops_[mod + 3].phase = x.carPhase & sample::phaseMask;
-    channels_[c].m1 = x.m1;
-    channels_[c].m2 = x.m2;
-  }
-}
-
+// The DAC is a property of the card, not of the chip's state; the scratch holds nothing
+// between spans.
 void Chip::reset() {
-  const bool dac = dac_;  // a property of the card, not of the chip's state
-  *this = Chip();
-  dac_ = dac;
+  registers_ = Registers();
+  ops_ = {};
+  channels_ = {};
+  clocks_ = {};
+  address_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -222,8 +158,8 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
   const std::size_t length = out.size();
 
   // The silent channels, and which channels are heard.
-  std::array<std::int32_t, block::maxLength + 1> diff;
-  std::fill(diff.begin(), diff.begin() + static_cast<std::ptrdiff_t>(length + 1), 0);
+  std::int32_t* diff = scratch_.silent.data();
+  std::fill(diff, diff + length + 1, 0);
   std::array<std::size_t, 9> heard{};
   std::size_t heardCount = 0;
   const block::EnvelopeClock clock(t, clocks_.position);
@@ -240,7 +176,7 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
     };
     const ChannelRegisters& ch = registers_.channel(c);
     block::silentChannel(sign(mp, ops_[mod]), sign(cp, ops_[mod + 3]), ch.fbShift, ch.additive, channels_[c],
-                         length, diff.data());
+                         length, diff);
     for (std::size_t slot : {mod, mod + 3}) {
       const OperatorRegisters& p = registers_.op(slot);
       sample::Operator& op = ops_[slot];
@@ -255,9 +191,8 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
 
   // The heard channels finish the samples.
   if (heardCount > 0) {
-    std::array<std::int32_t, block::maxLength> sum;
-    block::Finish finish{out.data(), diff.data(), dac_};
-    renderHeard(heard.data(), heardCount, sum.data(), length, finish);
+    block::Finish finish{out.data(), diff, dac_};
+    renderHeard(heard.data(), heardCount, scratch_.sum.data(), length, finish);
   } else {
     std::int32_t silent = 0;
     for (std::size_t i = 0; i < length; ++i) out[i] = block::finishedSample(silent += diff[i], dac_);
@@ -265,8 +200,67 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
   advanceTime(length);
 }
 
-// The end of a block for the chip-wide clocks, the timers and the vibrato. CSM: a timer 1
-// overflow keys every channel on for the next sample (blocks are one sample long while CSM is
+// The heard channels of a span: every operator's envelope over the span first (the
+// attenuation of each sample), then the channels side by side. A key-on edge can only come at
+// the span's first sample; the phase restarts after it.
+void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
+                       block::Finish& finish) {
+  const Tables& t = *tables_;
+  const std::uint64_t position = clocks_.position;
+  const bool deep = registers_.deepTremolo();
+  const std::size_t toStep = block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
+  const TremoloSpan tremolo{clocks_.tremolo, toStep, clocks_.tremoloPos, deep, length};
+  std::array<block::Voice, 9> voices;
+  std::array<block::Attenuation, 18> attenuations;
+  std::array<bool, 18> edge{};
+  bool anyEdge = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t c = heard[k];
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    const std::array<std::size_t, 2> slots = {mod, mod + 3};
+    block::Attenuation* a = &attenuations[2 * k];
+    for (std::size_t o = 0; o < 2; ++o) {
+      a[o] = block::Attenuation(scratch_.attenuation[2 * k + o].data());
+      const OperatorRegisters& p = registers_.op(slots[o]);
+      sample::Operator& op = ops_[slots[o]];
+      edge[2 * k + o] = p.key && op.state == EgState::release;
+      anyEdge = anyEdge || edge[2 * k + o];
+      envelopeSpan(t, p, op, position, tremolo, a[o]);
+    }
+    const OperatorRegisters& mp = registers_.op(mod);
+    const OperatorRegisters& cp = registers_.op(mod + 3);
+    const ChannelRegisters& ch = registers_.channel(c);
+    voices[k] = {ops_[mod].phase, ops_[mod + 3].phase, mp.inc, cp.inc, channels_[c].m1, channels_[c].m2,
+                 ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
+                 t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
+                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(), a[0].constant(),
+                 a[1].constant(), k, a[0].fewChanges() ? a[0].changes() : nullptr, a[0].changeCount(),
+                 a[1].fewChanges() ? a[1].changes() : nullptr, a[1].changeCount()};
+  }
+  std::size_t from = 0;
+  if (anyEdge) {
+    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1, &finish);
+    for (std::size_t v = 0; v < count; ++v) {
+      block::Voice& x = voices[v];
+      if (edge[2 * x.channel]) x.modPhase = x.modInc;
+      if (edge[2 * x.channel + 1]) x.carPhase = x.carInc;
+    }
+    from = 1;
+  }
+  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length, &finish);
+  for (std::size_t v = 0; v < count; ++v) {
+    const block::Voice& x = voices[v];
+    const std::size_t c = heard[x.channel];
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    ops_[mod].phase = x.modPhase & sample::phaseMask;
+    ops_[mod + 3].phase = x.carPhase & sample::phaseMask;
+    channels_[c].m1 = x.m1;
+    channels_[c].m2 = x.m2;
+  }
+}
+
+// The end of a span for the chip-wide clocks, the timers and the vibrato. CSM: a timer 1
+// overflow keys every channel on for the next sample (spans are one sample long while CSM is
 // on or a pulse is running).
 void Chip::advanceTime(std::size_t length) {
   clocks_.advance(length, registers_.deepTremolo());

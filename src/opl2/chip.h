@@ -2,6 +2,12 @@
 // A sample-exact model of the Yamaha YM3812 (OPL2) as a plain value: registers in, 16-bit mono
 // samples out at the chip's own rate of 49716 Hz. No I/O, no clock of its own: time passes
 // only in generate(), one sample per output value, so the same writes give the same samples.
+//
+// It renders the stretch between two register writes at once, and skips what cannot be
+// heard: a channel whose operators are both silent costs what its phases' half-period
+// crossings cost, an envelope at rest or held costs a check, and the heard channels run side
+// by side in one loop. What comes out is, sample for sample, what the rules give one sample at
+// a time (the tests compare the two).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,10 +75,15 @@ class Chip {
   block::Clocks clocks_;
   std::uint8_t address_ = 0;
   bool dac_ = false;
-  // Scratch for the sample loop: the attenuation of each sample of a span for every operator
-  // of the heard channels (here rather than on the stack, which may be small where the chip
-  // runs in an audio thread).
-  std::array<std::array<std::int16_t, block::maxLength>, 18> attenuation_;
+  // Scratch for the sample loop, here rather than on the stack, which may be small where the
+  // chip runs in an audio thread: per span, the attenuation of each sample for the operators
+  // of the heard channels, the heard channels' sum, and the silent channels' changes.
+  struct Scratch {
+    std::array<std::array<std::int16_t, block::maxLength>, 18> attenuation;
+    std::array<std::int32_t, block::maxLength> sum;
+    std::array<std::int32_t, block::maxLength + 1> silent;
+  };
+  Scratch scratch_;
 };
 
 }  // namespace bravik::opl2

@@ -115,6 +115,7 @@ class Attenuation {
   // Up to this many changes are remembered where they are, for a voice that runs between them.
   static constexpr std::size_t maxChanges = 24;
 
+  Attenuation() = default;
   explicit Attenuation(std::int16_t* array) : array_(array) {}
 
   // From sample i on (in increasing order, the first at 0), the attenuation is v.
@@ -140,7 +141,7 @@ class Attenuation {
   std::size_t changeCount() const { return std::min(changes_, maxChanges); }
 
  private:
-  std::int16_t* array_;
+  std::int16_t* array_ = nullptr;
   std::size_t filled_ = 0;
   std::int32_t value_ = -1;
   std::size_t changes_ = 0;
