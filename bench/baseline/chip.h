@@ -32,7 +32,6 @@ class Chip {
   std::array<sample::Operator, 18> ops_;
   std::array<sample::Channel, 9> channels_;
   sample::Counters counters_;
-  std::uint8_t address_ = 0;
   bool dac_ = false;
 };
 
