@@ -1,9 +1,9 @@
 #pragma once
 // Internal to the chip: the envelope generator, one sample at a time (envelopeStep) and over
-// a whole block (EnvelopeRun). Registers and the key input are constant within a block, so a
-// key-on edge can only come at its first sample, and each state's rules run as a loop of
-// their own until the state changes, or not at all when the state's rate cannot step within
-// the block.
+// a whole block of samples with constant registers (EnvelopeRun). The key input is constant
+// within a block, so a key-on edge can only come at its first sample, and after it each
+// state's rules go from one step of its rate to the next, or cost nothing when the rate
+// cannot step within the block.
 #include <algorithm>
 #include <array>
 #include <bit>
