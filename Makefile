@@ -120,7 +120,7 @@ tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
 # The chip as WebAssembly under Node beside the native benchmark, then the page in headless
 # Chromium: its size, the time to the logo, its CPU while the game waits.
 bench-web: web tests/web/node_modules
-	$(BUILD)/bench/bench_opl2_chip --benchmark_filter=BM_Opl2NineBusyChannels/0 2>/dev/null | grep BM_ || true
+	$(BUILD)/bench/bench_opl2_chip --benchmark_filter='(nine busy channels|one busy channel) / chip' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | grep _max || true
 	node $(WEB)/bench_opl2_wasm.js
 	CHROMIUM=$(CHROMIUM) node bench/web/page.mjs $(WEB)/page
 

@@ -1,6 +1,6 @@
-// The OPL2 model compiled to WebAssembly, under Node: the same nine busy channels as the
-// native benchmark (bench/opl2_chip.cpp), as samples a second and a multiple of real time,
-// so the two figures stand side by side. make bench-web runs it.
+// The OPL2 model compiled to WebAssembly, under Node: loads of the native benchmark
+// (bench/opl2_chip.cpp), nine busy channels and one, as a multiple of real time, so the
+// figures stand side by side. make bench-web runs it.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,9 +16,9 @@ namespace {
 using bravik::opl2::Chip;
 
 // The best of a few runs of ten seconds of sound, as x real time.
-double bestRealTime(std::uint64_t keyOffAfter) {
+double bestRealTime(int busyChannels) {
   constexpr std::uint64_t samples = 10 * Chip::sampleRate;
-  const auto stream = bravik::bench::busyStream(samples, keyOffAfter);
+  const auto stream = bravik::bench::busyStream(samples, busyChannels);
   std::vector<std::int16_t> out(samples);
   double best = 0;
   for (int run = 0; run < 5; ++run) {
@@ -36,8 +36,7 @@ double bestRealTime(std::uint64_t keyOffAfter) {
 }  // namespace
 
 int main() {
-  for (const std::uint64_t keyOff : {std::uint64_t{0}, std::uint64_t{1500}})
-    std::printf("wasm OPL2, nine busy channels%s: %.0fx real time\n", keyOff == 0 ? "" : ", notes released",
-                bestRealTime(keyOff));
+  std::printf("wasm OPL2, nine busy channels: %.0fx real time\n", bestRealTime(9));
+  std::printf("wasm OPL2, one busy channel: %.0fx real time\n", bestRealTime(1));
   return 0;
 }

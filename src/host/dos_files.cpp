@@ -10,7 +10,6 @@
 
 #include "host/file_replacement.h"
 #include "host/regular_file.h"
-#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/utf8.h"
 
@@ -44,13 +43,13 @@ int dosErrorOf(int hostError, int fallback) {
   }
 }
 
-// A CP437 name part in the host's UTF-8.
-std::string hostName(std::string_view part) {
+// A name part in the host's UTF-8.
+std::string hostName(std::string_view part, const platform::CodePage& codePage) {
   std::string out;
   for (const char c : part) {
     // Bytes below 80h stay as they are: a name holds no pictures of the control codes.
     const auto byte = static_cast<std::uint8_t>(c);
-    platform::appendUtf8(out, byte < 0x80 ? char32_t{byte} : platform::cp437ToUnicode[byte]);
+    platform::appendUtf8(out, byte < 0x80 ? char32_t{byte} : codePage.glyph(byte));
   }
   return out;
 }
@@ -83,7 +82,7 @@ struct Resolved {
 
 // Finds a name inside the folder. Kept safe: an absolute name, a drive letter or a ".." part
 // could reach outside the folder, so they give 3 (path not found), as a missing folder would.
-Resolved resolve(const fs::path& folder, std::string_view name) {
+Resolved resolve(const fs::path& folder, std::string_view name, const platform::CodePage& codePage) {
   if (name.empty()) return {platform::dosError::fileNotFound, {}, false};
   if (name.size() >= 2 && name[1] == ':') return {platform::dosError::pathNotFound, {}, false};
   std::vector<std::string_view> parts;
@@ -105,7 +104,7 @@ Resolved resolve(const fs::path& folder, std::string_view name) {
       if (last) return {platform::dosError::fileNotFound, {}, false};
       continue;
     }
-    const std::string host = hostName(part);
+    const std::string host = hostName(part, codePage);
     const auto found = findEntry(dir, host);
     if (last) return found ? Resolved{0, *found, true} : Resolved{0, dir / host, false};
     std::error_code ec;
@@ -133,7 +132,7 @@ bool notRegular(const fs::path& path) {
 platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit,
                                   std::uint64_t offset) {
   platform::FileRead result;
-  const Resolved where = resolve(folder_, name);
+  const Resolved where = resolve(folder_, name, codePage_);
   if (where.error != 0) {
     result.error = where.error;
   } else if (!where.exists) {
@@ -158,7 +157,7 @@ platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode
 }
 
 int DosFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
-  const Resolved where = resolve(folder_, name);
+  const Resolved where = resolve(folder_, name, codePage_);
   if (where.error != 0) return where.error;
   if (where.exists && (notRegular(where.path) || !writable(where.path))) return platform::dosError::accessDenied;
   // Under the lock no other run of ours is half-way through a write here: any temporary of
@@ -169,7 +168,7 @@ int DosFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes
 }
 
 int DosFiles::lock(std::string_view name) {
-  const Resolved where = resolve(folder_, name);
+  const Resolved where = resolve(folder_, name, codePage_);
   // A name that leads nowhere is left to the read or replace that follows to report.
   if (where.error != 0) return 0;
   const fs::path folder = where.path.parent_path();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/folder_lock.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 
 namespace bravik::host {
@@ -15,6 +16,10 @@ class DosFiles : public platform::Files {
   // `lockPatience`: how long lock waits for another run of ours to finish with the folder.
   explicit DosFiles(std::filesystem::path folder, std::chrono::milliseconds lockPatience = defaultLockPatience)
       : folder_(std::move(folder)), lockPatience_(lockPatience) {}
+  // `codePage`: what the bytes above 7Fh of a name are, as the player types and sees them; the
+  // host's names are their UTF-8.
+  DosFiles(std::filesystem::path folder, platform::CodePage codePage)
+      : folder_(std::move(folder)), codePage_(codePage), lockPatience_(defaultLockPatience) {}
 
   // readWrite fails with 5 on a file without write permission (the DOS read-only attribute),
   // whoever runs the program.
@@ -32,6 +37,7 @@ class DosFiles : public platform::Files {
 
  private:
   std::filesystem::path folder_;
+  platform::CodePage codePage_ = platform::CodePage::cp437();
   std::chrono::milliseconds lockPatience_;
   FolderLock lock_;
 };

@@ -1,7 +1,10 @@
 #include "opl2/chip.h"
 
 #include <algorithm>
-#include <bit>
+
+#include "opl2/envelope_run.h"
+#include "opl2/heard_voices.h"
+#include "opl2/silent_channel.h"
 
 namespace bravik::opl2 {
 
@@ -18,350 +21,255 @@ namespace {
   return t.magnitude[static_cast<std::size_t>((e & 0x7FFF) + att8)] ^ negative;
 }
 
-// What the floating-point DAC makes of a 16-bit value: |v| < 512 exact, each further octave
-// loses one more low bit (up to 6 for 16384-32767), rounding down.
-std::int32_t dacValue(std::int32_t v) {
-  const std::uint32_t magnitude = static_cast<std::uint32_t>(v < 0 ? ~v : v);  // 0..32767
-  const int shift = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
-  return (v >> shift) * (1 << shift);
-}
-
-}  // namespace
-
-void Chip::reset() {
-  const bool dac = dac_;  // a property of the card, not of the chip's state
-  *this = Chip();
-  dac_ = dac;
-}
-
-// ---------------------------------------------------------------------------------------
-// The sample loop
-
-namespace {
-
-constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
-
-// One sample of the envelope generator; returns true on a key-on edge (the phase resets).
-// The attack, the decay/sustain pair and the release are taken apart so that the common
-// paths test little; the order of the rules is the chip's (see the envelope notes).
-[[gnu::always_inline]] inline bool envelopeStep(const OperatorRegisters& p, sample::Operator& op,
-                                                const std::uint8_t* steps) {
-  const std::int32_t start = op.env;
-  switch (op.state) {
-    case EgState::release:
-      if (p.key) {  // key-on edge: attack from the current level, instant at rates 60-63
-        if ((p.rate[0] >> 2) == 15) op.env = 0;
-        op.state = EgState::attack;
-        return true;
-      }
-      op.env = start >= 504 ? 511 : start + unitsOfStep[steps[p.rate[3]]];
-      return false;
-    case EgState::attack:
-      if (start == 0) {
-        op.state = EgState::decay;
-      } else if (p.key) {
-        const int rate = p.rate[0];
-        const int s = steps[rate];
-        if (s > 0 && (rate >> 2) != 15) op.env = start + ((~start) >> (4 - s));
-      }
-      break;
-    default:  // decay, sustain
-      if (start >= 504) op.env = 511;
-      if (op.state == EgState::decay && (start >> 4) == p.sustainTarget) {
-        op.state = EgState::sustain;
-      } else if (start < 504) {
-        op.env = start + unitsOfStep[steps[p.rate[static_cast<std::size_t>(op.state)]]];
-      }
-      break;
-  }
-  if (!p.key) op.state = EgState::release;
-  return false;
-}
-
 // The chip's own envelope step and waveform output for the rules it shares with its model.
 struct ChipRules {
   static bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
-    return opl2::envelopeStep(p, op, steps);
+    return block::envelopeStep(p, op, steps);
   }
   static std::int32_t waveOutput(const Tables& t, const std::uint16_t* wave, std::uint32_t p, std::int32_t att) {
     return waveLevel(t, wave, p, att << 3);
   }
 };
 
-// The envelope of one operator over a block, from its state at the block's start: the
-// attenuation each sample's output uses. The key input is constant within a block, so a
-// key-on edge can only come at its first sample, and each state's rules run as a loop of
-// their own until the state changes; the rules and their order are those of envelopeStep().
-class EnvelopeRun {
- public:
-  EnvelopeRun(const OperatorRegisters& p, const sample::Operator& op, std::size_t length,
-              const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo, std::int32_t* att)
-      : p_(p), length_(length), steps_(steps), maxA_(maxA), tremolo_(tremolo), att_(att), env_(op.env),
-        state_(op.state) {}
+// The tremolo through a span: its first sample adds what the sample before worked out (with
+// the depth in force then); from the second on it steps every 64 samples of the sample clock.
+struct TremoloSpan {
+  std::int32_t first;
+  std::size_t firstStep;  // the first sample at which the tremolo has stepped
+  int position;           // in force from the second sample up to firstStep
+  bool deep;
+  std::size_t length;
 
-  void run() {
-    std::size_t i = 0;
-    if (p_.key && state_ == EgState::release && length_ > 0) i = keyOnEdge();
-    while (i < length_) {
-      if (!p_.key && state_ != EgState::release) {
-        i = keyOff(i);
-        continue;
-      }
-      switch (state_) {
-        case EgState::attack: i = attack(i); break;
-        case EgState::decay: i = decay(i); break;
-        default: i = hold(i); break;
-      }
-    }
+  std::size_t stretches() const { return firstStep >= length ? 1 : 1 + (length - firstStep + 63) / 64; }
+  // Stretch k: [start(k), start(k + 1)), the first from sample 0 (whose own value is `first`).
+  std::size_t start(std::size_t k) const { return k == 0 ? 0 : std::min(length, firstStep + 64 * (k - 1)); }
+  std::int32_t value(std::size_t k) const {
+    return block::tremoloAt(static_cast<int>((static_cast<std::size_t>(position) + k) % 210), deep);
   }
-  std::int32_t env() const { return env_; }
-  EgState state() const { return state_; }
-
- private:
-  std::int32_t total(std::size_t i) const {
-    return std::min<std::int32_t>(511, env_ + p_.attBase + (tremolo_[i] & p_.amMask)) << 3;
-  }
-  // Rates 4-47 step only where the envelope clock's A reaches 12 - rate_hi; when the block's
-  // largest A stays below that, the envelope cannot move (nor can a state end but at the
-  // first sample), and the attenuation is a plain sum.
-  bool still(int rate) const { return rate == 0 || ((rate >> 2) < 12 && (rate >> 2) + maxA_ < 12); }
-  // The rest of the block at the level the envelope holds.
-  std::size_t fillConstant(std::size_t from) const {
-    const std::int32_t level = env_ + p_.attBase;
-    for (std::size_t k = from; k < length_; ++k)
-      att_[k] = std::min<std::int32_t>(511, level + (tremolo_[k] & p_.amMask)) << 3;
-    return length_;
-  }
-
-  // Attack from the current level, instant at rates 60-63.
-  std::size_t keyOnEdge() {
-    att_[0] = total(0);
-    if ((p_.rate[0] >> 2) == 15) env_ = 0;
-    state_ = EgState::attack;
-    return 1;
-  }
-
-  // The sample in which a key-off is first seen: this state's rules, then release.
-  std::size_t keyOff(std::size_t i) {
-    sample::Operator one{0, env_, state_};
-    att_[i] = total(i);
-    envelopeStep(p_, one, steps_[i]);
-    env_ = one.env;
-    state_ = one.state;
-    return i + 1;
-  }
-
-  // Each state's loop ends when the state does, or at once when its rate cannot step
-  // within the block (the rest then holds the level).
-  std::size_t attack(std::size_t i) {
-    const int rate = p_.rate[0];
-    const bool moves = !still(rate) && (rate >> 2) != 15;
-    for (; i < length_; ++i) {
-      att_[i] = total(i);
-      if (env_ == 0) {
-        state_ = EgState::decay;
-        return i + 1;
-      }
-      if (!moves) return fillConstant(i + 1);
-      const int s = steps_[i][rate];
-      if (s > 0) env_ += (~env_) >> (4 - s);
-    }
-    return i;
-  }
-
-  std::size_t decay(std::size_t i) {
-    const int rate = p_.rate[1];
-    const bool moves = !still(rate);
-    for (; i < length_; ++i) {
-      att_[i] = total(i);
-      const std::int32_t start = env_;
-      if (start >= 504) env_ = 511;
-      if ((start >> 4) == p_.sustainTarget) {
-        state_ = EgState::sustain;
-        return i + 1;
-      }
-      if (!moves) return fillConstant(i + 1);
-      if (start < 504) env_ = start + unitsOfStep[steps_[i][rate]];
-    }
-    return i;
-  }
-
-  // Sustain with the key on, release with it off: no way out within the block.
-  std::size_t hold(std::size_t i) {
-    const int rate = p_.rate[static_cast<std::size_t>(state_)];
-    const bool moves = !still(rate);
-    for (; i < length_; ++i) {
-      att_[i] = total(i);
-      env_ = env_ >= 504 ? 511 : env_ + unitsOfStep[steps_[i][rate]];
-      if (!moves) return fillConstant(i + 1);
-    }
-    return i;
-  }
-
-  const OperatorRegisters& p_;
-  std::size_t length_;
-  const std::uint8_t* const* steps_;
-  int maxA_;
-  const std::int32_t* tremolo_;
-  std::int32_t* att_;
-  std::int32_t env_;
-  EgState state_;
 };
 
-// The envelope and phase of one operator over `length` samples: the attenuation and the
-// phase each sample's output uses. These do not depend on any operator's output, so they run
-// apart from the feedback chain.
-void operatorBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t length,
-                   const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
-                   std::int32_t* att, std::uint32_t* phase) {
-  // Phase: the accumulator before each sample's step; a key-on edge restarts it from 0.
-  std::uint32_t acc = op.phase;
-  const std::uint32_t inc = p.inc;
-  std::size_t i = 0;
-  if (p.key && op.state == EgState::release && length > 0) {
-    phase[0] = acc >> 9;
-    acc = inc & sample::phaseMask;
-    i = 1;
-  }
-  // The accumulator is 19 bits; letting it wrap at 32 and masking the phase instead gives
-  // the same top 10 bits.
-  for (; i < length; ++i) {
-    phase[i] = (acc >> 9) & 1023;
-    acc += inc;
-  }
-  op.phase = acc & sample::phaseMask;
-
-  if (!p.key && op.env == 511 && op.state == EgState::release) {
-    std::fill(att, att + length, 511 << 3);  // resting at full attenuation
+// The envelope of one operator over a span, and the attenuation of each sample's output into
+// att; for an operator silent through it, full attenuation (any 384 or more gives the same
+// bare sign) while its envelope moves on unseen. An operator with tremolo goes a stretch of
+// the tremolo at a time.
+void envelopeSpan(const Tables& t, const OperatorRegisters& p, sample::Operator& op, std::uint64_t position,
+                  const TremoloSpan& tremolo, block::Attenuation& att) {
+  const std::size_t length = tremolo.length;
+  const bool silent = block::silentThroughBlock(p, op);
+  if (silent) att.from(0, 511 << 3);
+  if (block::resting(p, op)) return;
+  const bool stretched = p.amMask != 0 && !silent;
+  const std::size_t stretches = stretched ? tremolo.stretches() : 1;
+  const block::EnvelopeClock clock(t, position);
+  if (block::heldThroughBlock(p, op, clock, length)) {
+    if (silent) return;
+    const auto level = [&](std::int32_t trem) { return std::min<std::int32_t>(511, op.env + p.attBase + (trem & p.amMask)) << 3; };
+    att.from(0, level(tremolo.first));
+    for (std::size_t k = 0; k < stretches; ++k) att.from(std::max<std::size_t>(1, tremolo.start(k)), level(tremolo.value(k)));
+    att.finish(length);
     return;
   }
-  EnvelopeRun envelope(p, op, length, steps, maxA, tremolo, att);
-  envelope.run();
-  op.env = envelope.env();
-  op.state = envelope.state();
+  for (std::size_t k = 0; k < stretches; ++k) {
+    const std::size_t from = tremolo.start(k);
+    const std::size_t to = k + 1 < stretches ? tremolo.start(k + 1) : length;
+    const block::EnvelopeClock stretch(t, position + from);
+    block::EnvelopeRun run(p, op, to - from, stretch, k == 0 ? tremolo.first : tremolo.value(k), tremolo.value(k),
+                           silent ? nullptr : &att, from);
+    run.run();
+    op.env = run.env();
+    op.state = run.state();
+  }
+  att.finish(length);
 }
 
 }  // namespace
 
-// The timers over `length` samples just rendered. CSM: a timer 1 overflow keys every channel
-// on for the next sample (blocks are one sample long while CSM is on or a pulse is running).
-void Chip::advanceTimers(std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) registers_.advanceTimers();
+// The DAC is a property of the card, not of the chip's state; the scratch holds nothing
+// between spans.
+void Chip::reset() {
+  registers_ = Registers();
+  ops_ = {};
+  channels_ = {};
+  clocks_ = {};
+  address_ = 0;
 }
 
-// After every 1024th sample the vibrato moves on and every operator using it changes pitch.
-void Chip::advanceVibrato() {
-  if ((counters_.position & 1023) != 0) return;
-  registers_.advanceVibrato();
-}
+// ---------------------------------------------------------------------------------------
+// The sample loop
 
-std::int16_t Chip::generateOne() {
-  std::int16_t sample = 0;
-  generateBlock(std::span<std::int16_t>(&sample, 1));
-  return sample;
-}
-
-// Up to blockSize samples in which nothing but the sample clock changes. The per-sample global
-// values are worked out first; then every operator's envelope and phase over the block; then
-// the nine modulators sample by sample side by side (their feedback chains are independent, so
-// the processor overlaps them); then the carriers, which only need the modulator outputs.
-void Chip::generateBlock(std::span<std::int16_t> out) {
-  const std::size_t length = out.size();
-  std::array<const std::uint8_t*, blockSize> steps;
-  std::array<std::int32_t, blockSize> tremolo;
-  const std::uint32_t noise = counters_.noise;
-  int maxA = 0;  // the largest A any odd sample of the block uses
-  for (std::size_t i = 0; i < length; ++i) {
-    if ((counters_.position & 1) != 0) maxA = std::max(maxA, counters_.egA);
-    steps[i] = counters_.envelopeSteps(*tables_);
-    tremolo[i] = counters_.tremolo;
-    counters_.advance(registers_.deepTremolo());
-  }
-  const std::size_t channels = registers_.rhythm() ? 6 : 9;
-  // Per channel: [0] modulator, [1] carrier.
-  std::array<std::array<std::array<std::int32_t, blockSize>, 2>, 9> att;
-  std::array<std::array<std::array<std::uint32_t, blockSize>, 2>, 9> phase;
-  for (std::size_t c = 0; c < channels; ++c) {
-    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    operatorBlock(registers_.op(mod), ops_[mod], length, steps.data(), maxA, tremolo.data(),
-                  att[c][0].data(), phase[c][0].data());
-    operatorBlock(registers_.op(mod + 3), ops_[mod + 3], length, steps.data(), maxA, tremolo.data(),
-                  att[c][1].data(), phase[c][1].data());
-  }
-
-  // Modulator outputs: m[c][i + 2] is channel c's output of sample i; [0], [1] the two before.
-  // Without feedback a modulator's samples are independent of each other; with it, the
-  // channels with feedback run side by side so that their chains overlap.
-  const Tables& t = *tables_;
-  std::array<std::array<std::int32_t, blockSize + 2>, 9> m;
-  std::array<std::size_t, 9> looped{};
-  std::size_t loops = 0;
-  for (std::size_t c = 0; c < channels; ++c) {
-    m[c][0] = channels_[c].m2;
-    m[c][1] = channels_[c].m1;
-    const std::uint16_t* wave = registers_.op(modulatorSlot(static_cast<int>(c))).wave;
-    if (registers_.channel(c).fbShift != 0) {
-      looped[loops++] = c;
-      continue;
-    }
-    const std::int32_t* matt = att[c][0].data();
-    const std::uint32_t* mphase = phase[c][0].data();
-    std::int32_t* mc = m[c].data() + 2;
-    for (std::size_t i = 0; i < length; ++i) mc[i] = waveLevel(t, wave, mphase[i], matt[i]);
-  }
-  std::array<std::uint32_t, 9> shift{};
-  std::array<const std::uint16_t*, 9> wave{};
-  for (std::size_t k = 0; k < loops; ++k) {
-    shift[k] = registers_.channel(looped[k]).fbShift;
-    wave[k] = registers_.op(modulatorSlot(static_cast<int>(looped[k]))).wave;
-  }
-  for (std::size_t i = 0; i < length; ++i) {
-    for (std::size_t k = 0; k < loops; ++k) {
-      std::int32_t* mc = m[looped[k]].data();
-      const std::int32_t feedback = (mc[i + 1] + mc[i]) >> shift[k];
-      mc[i + 2] = waveLevel(t, wave[k], phase[looped[k]][0][i] + static_cast<std::uint32_t>(feedback),
-                            att[looped[k]][0][i]);
-    }
-  }
-
-  // Carriers: modulated by (FM) or summed with (additive) the modulator one sample back.
-  std::array<std::int32_t, blockSize> sum;
-  std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
-  for (std::size_t c = 0; c < channels; ++c) {
-    const std::uint16_t* cwave = registers_.op(modulatorSlot(static_cast<int>(c)) + 3).wave;
-    const std::int32_t* mc = m[c].data() + 1;
-    const std::int32_t* catt = att[c][1].data();
-    const std::uint32_t* cphase = phase[c][1].data();
-    if (registers_.channel(c).additive) {
-      for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(t, cwave, cphase[i], catt[i]);
-    } else {
-      for (std::size_t i = 0; i < length; ++i)
-        sum[i] += waveLevel(t, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
-    }
-    channels_[c].m1 = m[c][length + 1];
-    channels_[c].m2 = m[c][length];
-  }
-  if (registers_.rhythm())  // blocks of one sample
-    sum[0] += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps[0], tremolo[0], noise);
-  advanceTimers(length);
-  advanceVibrato();
-  for (std::size_t i = 0; i < length; ++i) {
-    const std::int32_t v = std::clamp<std::int32_t>(sum[i], -32768, 32767);
-    out[i] = static_cast<std::int16_t>(dac_ ? dacValue(v) : v);
-  }
-}
+std::int16_t Chip::generateOne() { return renderOne(); }
 
 void Chip::generate(std::span<std::int16_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
-    // Rhythm mode and CSM key pulses go sample by sample.
-    const std::size_t toVibrato = 1024 - static_cast<std::size_t>(counters_.position & 1023);
-    const bool oneByOne = registers_.rhythm() || registers_.csm() || registers_.csmPulse();
-    const std::size_t most = oneByOne ? 1 : blockSize;
-    const std::size_t length = std::min({out.size() - done, most, toVibrato});
-    generateBlock(out.subspan(done, length));
+    const std::size_t length = spanLength(out.size() - done);
+    if (length == 1) out[done] = renderOne();
+    else renderSpan(out.subspan(done, length));
     done += length;
   }
+}
+
+// One sample by the one-sample rules, every operator in turn: what follows each register
+// write (the card's writes come a sample apart), and all of rhythm mode and CSM.
+std::int16_t Chip::renderOne() {
+  const Tables& t = *tables_;
+  const std::uint8_t* steps = block::envelopeSteps(t, clocks_.position);
+  const std::int32_t tremolo = clocks_.tremolo;
+  const bool rhythm = registers_.rhythm();
+  std::int32_t sum = 0;
+  for (std::size_t c = 0; c < (rhythm ? 6u : 9u); ++c) {
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    const OperatorRegisters& mp = registers_.op(mod);
+    const OperatorRegisters& cp = registers_.op(mod + 3);
+    const ChannelRegisters& ch = registers_.channel(c);
+    sample::Channel& history = channels_[c];
+    std::int32_t matt = 0, catt = 0;
+    const std::uint32_t mphase = sample::stepOperator<ChipRules>(mp, ops_[mod], steps, tremolo, matt);
+    const std::uint32_t cphase = sample::stepOperator<ChipRules>(cp, ops_[mod + 3], steps, tremolo, catt);
+    const std::int32_t feedback = ch.fbShift == 0 ? 0 : (history.m1 + history.m2) >> ch.fbShift;
+    const auto output = [&t](const OperatorRegisters& p, std::uint32_t phase, std::int32_t att) -> std::int32_t {
+      return t.signedLevel[static_cast<std::size_t>(t.signedWave[p.waveform][phase & 1023] + (att << 3))];
+    };
+    const std::int32_t m = output(mp, mphase + static_cast<std::uint32_t>(feedback), matt);
+    // The carrier hears the modulator one sample late, as its input (FM) or beside it.
+    sum += ch.additive ? history.m1 + output(cp, cphase, catt)
+                       : output(cp, cphase + static_cast<std::uint32_t>(history.m1), catt);
+    history.m2 = history.m1;
+    history.m1 = m;
+  }
+  if (rhythm) sum += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps, tremolo, clocks_.noise);
+  advanceTime(1);
+  return block::finishedSample(sum, dac_);
+}
+
+// Spans end where the vibrato moves on. Rhythm mode and CSM key pulses go sample by sample
+// (rhythmChannels, and the key pulse at the timer's overflow).
+std::size_t Chip::spanLength(std::size_t most) const {
+  if (registers_.rhythm() || registers_.csm() || registers_.csmPulse()) return 1;
+  const std::size_t toVibrato = block::maxLength - static_cast<std::size_t>(clocks_.position & (block::maxLength - 1));
+  return std::min(toVibrato, most);
+}
+
+// One span in which nothing but the sample clock changes. Channels whose operators are both
+// silent through it add only the signs of their waveforms, worked out where they change; the
+// others are heard, and finish the samples.
+void Chip::renderSpan(std::span<std::int16_t> out) {
+  const Tables& t = *tables_;
+  const std::size_t length = out.size();
+
+  // The silent channels, and which channels are heard.
+  std::int32_t* diff = scratch_.silent.data();
+  std::fill(diff, diff + length + 1, 0);
+  std::array<std::size_t, 9> heard{};
+  std::size_t heardCount = 0;
+  const block::EnvelopeClock clock(t, clocks_.position);
+  for (std::size_t c = 0; c < 9; ++c) {
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    const OperatorRegisters& mp = registers_.op(mod);
+    const OperatorRegisters& cp = registers_.op(mod + 3);
+    if (!block::silentThroughBlock(mp, ops_[mod]) || !block::silentThroughBlock(cp, ops_[mod + 3])) {
+      heard[heardCount++] = c;
+      continue;
+    }
+    const auto sign = [&t](const OperatorRegisters& p, const sample::Operator& op) {
+      return block::SignOperator{op.phase, p.inc, p.wave, p.wave == t.wave[0].data()};
+    };
+    const ChannelRegisters& ch = registers_.channel(c);
+    block::silentChannel(sign(mp, ops_[mod]), sign(cp, ops_[mod + 3]), ch.fbShift, ch.additive, channels_[c],
+                         length, diff);
+    for (std::size_t slot : {mod, mod + 3}) {
+      const OperatorRegisters& p = registers_.op(slot);
+      sample::Operator& op = ops_[slot];
+      op.phase = static_cast<std::uint32_t>((op.phase + static_cast<std::uint64_t>(p.inc) * length) & sample::phaseMask);
+      if (block::resting(p, op) || block::heldThroughBlock(p, op, clock, length)) continue;
+      block::EnvelopeRun run(p, op, length, clock, 0, 0, nullptr);
+      run.run();
+      op.env = run.env();
+      op.state = run.state();
+    }
+  }
+
+  // The heard channels finish the samples.
+  if (heardCount > 0) {
+    block::Finish finish{out.data(), diff, dac_};
+    renderHeard(heard.data(), heardCount, scratch_.sum.data(), length, finish);
+  } else {
+    std::int32_t silent = 0;
+    for (std::size_t i = 0; i < length; ++i) out[i] = block::finishedSample(silent += diff[i], dac_);
+  }
+  advanceTime(length);
+}
+
+// The heard channels of a span: every operator's envelope over the span first (the
+// attenuation of each sample), then the channels side by side. A key-on edge can only come at
+// the span's first sample; the phase restarts after it.
+void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
+                       block::Finish& finish) {
+  const Tables& t = *tables_;
+  const std::uint64_t position = clocks_.position;
+  const bool deep = registers_.deepTremolo();
+  const std::size_t toStep = block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
+  const TremoloSpan tremolo{clocks_.tremolo, toStep, clocks_.tremoloPos, deep, length};
+  std::array<block::Voice, 9> voices;
+  std::array<block::Attenuation, 18> attenuations;
+  std::array<bool, 18> edge{};
+  bool anyEdge = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t c = heard[k];
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    const std::array<std::size_t, 2> slots = {mod, mod + 3};
+    block::Attenuation* a = &attenuations[2 * k];
+    for (std::size_t o = 0; o < 2; ++o) {
+      a[o] = block::Attenuation(scratch_.attenuation[2 * k + o].data());
+      const OperatorRegisters& p = registers_.op(slots[o]);
+      sample::Operator& op = ops_[slots[o]];
+      edge[2 * k + o] = p.key && op.state == EgState::release;
+      anyEdge = anyEdge || edge[2 * k + o];
+      envelopeSpan(t, p, op, position, tremolo, a[o]);
+    }
+    const OperatorRegisters& mp = registers_.op(mod);
+    const OperatorRegisters& cp = registers_.op(mod + 3);
+    const ChannelRegisters& ch = registers_.channel(c);
+    voices[k] = {ops_[mod].phase, ops_[mod + 3].phase, mp.inc, cp.inc, channels_[c].m1, channels_[c].m2,
+                 ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
+                 t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
+                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(), a[0].constant(),
+                 a[1].constant(), k, a[0].fewChanges() ? a[0].changes() : nullptr, a[0].changeCount(),
+                 a[1].fewChanges() ? a[1].changes() : nullptr, a[1].changeCount()};
+  }
+  std::size_t from = 0;
+  if (anyEdge) {
+    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1, &finish);
+    for (std::size_t v = 0; v < count; ++v) {
+      block::Voice& x = voices[v];
+      if (edge[2 * x.channel]) x.modPhase = x.modInc;
+      if (edge[2 * x.channel + 1]) x.carPhase = x.carInc;
+    }
+    from = 1;
+  }
+  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length, &finish);
+  for (std::size_t v = 0; v < count; ++v) {
+    const block::Voice& x = voices[v];
+    const std::size_t c = heard[x.channel];
+    const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
+    ops_[mod].phase = x.modPhase & sample::phaseMask;
+    ops_[mod + 3].phase = x.carPhase & sample::phaseMask;
+    channels_[c].m1 = x.m1;
+    channels_[c].m2 = x.m2;
+  }
+}
+
+// The end of a span for the chip-wide clocks, the timers and the vibrato. CSM: a timer 1
+// overflow keys every channel on for the next sample (spans are one sample long while CSM is
+// on or a pulse is running).
+void Chip::advanceTime(std::size_t length) {
+  clocks_.advance(length, registers_.deepTremolo());
+  if (registers_.csm() || registers_.csmPulse()) {
+    for (std::size_t i = 0; i < length; ++i) registers_.advanceTimers();
+  } else {
+    registers_.advanceTimersBy(length);
+  }
+  if ((clocks_.position & 1023) == 0) registers_.advanceVibrato();
 }
 
 }  // namespace bravik::opl2

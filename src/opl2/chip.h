@@ -2,11 +2,19 @@
 // A sample-exact model of the Yamaha YM3812 (OPL2) as a plain value: registers in, 16-bit mono
 // samples out at the chip's own rate of 49716 Hz. No I/O, no clock of its own: time passes
 // only in generate(), one sample per output value, so the same writes give the same samples.
+//
+// It renders the stretch between two register writes at once, and skips what cannot be
+// heard: a channel whose operators are both silent costs what its phases' half-period
+// crossings cost, an envelope at rest or held costs a check, and the heard channels run side
+// by side in one loop. What comes out is, sample for sample, what the rules give one sample at
+// a time (the tests compare the two).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "opl2/block_clock.h"
+#include "opl2/heard_voices.h"
 #include "opl2/registers.h"
 #include "opl2/sample_rules.h"
 #include "opl2/tables.h"
@@ -45,7 +53,7 @@ class Chip {
   bool dacTruncation() const { return dac_; }
 
   // Samples rendered since reset.
-  std::uint64_t samplePosition() const { return counters_.position; }
+  std::uint64_t samplePosition() const { return clocks_.position; }
 
   // Read-only views for tests and level meters.
   std::uint8_t registerValue(std::uint8_t reg) const { return registers_.value(reg); }
@@ -53,18 +61,29 @@ class Chip {
   EgState envelopeState(int slot) const { return ops_[static_cast<std::size_t>(slot)].state; }
 
  private:
-  static constexpr std::size_t blockSize = 64;
-  void generateBlock(std::span<std::int16_t> out);
-  void advanceTimers(std::size_t length);
-  void advanceVibrato();
+  std::size_t spanLength(std::size_t most) const;
+  void renderSpan(std::span<std::int16_t> out);
+  std::int16_t renderOne();
+  void renderHeard(const std::size_t* heard, std::size_t count, std::int32_t* sum, std::size_t length,
+                   block::Finish& finish);
+  void advanceTime(std::size_t length);
 
   const Tables* tables_ = &tables();
   Registers registers_;
   std::array<sample::Operator, 18> ops_;
   std::array<sample::Channel, 9> channels_;
-  sample::Counters counters_;
+  block::Clocks clocks_;
   std::uint8_t address_ = 0;
   bool dac_ = false;
+  // Scratch for the sample loop, here rather than on the stack, which may be small where the
+  // chip runs in an audio thread: per span, the attenuation of each sample for the operators
+  // of the heard channels, the heard channels' sum, and the silent channels' changes.
+  struct Scratch {
+    std::array<std::array<std::int16_t, block::maxLength>, 18> attenuation;
+    std::array<std::int32_t, block::maxLength> sum;
+    std::array<std::int32_t, block::maxLength + 1> silent;
+  };
+  Scratch scratch_;
 };
 
 }  // namespace bravik::opl2

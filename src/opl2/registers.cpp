@@ -202,7 +202,8 @@ void Registers::updateRates(int slot) {
 
 void Registers::updateWave(int slot) {
   OperatorRegisters& op = ops_[static_cast<std::size_t>(slot)];
-  op.wave = tables().wave[wse_ ? op.ws : 0].data();
+  op.waveform = wse_ ? op.ws : 0;
+  op.wave = tables().wave[op.waveform].data();
 }
 
 void Registers::updateChannel(int ch) {

@@ -25,6 +25,7 @@ struct OperatorRegisters {
   std::int32_t amMask = 0;             // -1 when tremolo applies, else 0
   std::int32_t sustainTarget = 0;      // env >> 4 at which decay ends
   const std::uint16_t* wave = nullptr;
+  std::uint8_t waveform = 0;           // the waveform heard: WS, or 0 while WSE is off
   bool key = false;                    // key input: channel KON | rhythm key | CSM pulse
   // Register fields.
   std::uint8_t mult2 = 1;
@@ -60,6 +61,8 @@ class Registers {
     csmPulse_ = timers_.advance() && csm_;
     if (csmPulse_ || pulseWasOn) updateKeys();
   }
+  // Many samples of the timers at once, while CSM is off and no key pulse is running.
+  void advanceTimersBy(std::uint64_t samples) { timers_.advanceBy(samples); }
   // The next of the vibrato's 8 steps: every operator using it changes pitch.
   void advanceVibrato();
 

@@ -1,13 +1,12 @@
 #pragma once
 // Internal to the chip: the parts of the sample rules that the block-wise Chip and its plain
 // per-sample model in the tests run alike, one sample at a time. The records the sample loop
-// changes, the global counters, one operator's attenuation and phase step, and the rhythm
-// channels. Each user brings its own envelope step and waveform output (Rules below), so the
+// changes, one operator's attenuation and phase step, and the rhythm channels (which the chip
+// renders sample by sample). Each user brings its own envelope step and waveform output (Rules below), so the
 // per-sample model keeps rules of its own where the comparison is meant to check something;
 // what is shared here is checked by the worked output vectors instead.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,38 +28,6 @@ struct Operator {
 struct Channel {
   std::int32_t m1 = 0;  // one sample ago
   std::int32_t m2 = 0;  // two samples ago
-};
-
-// The chip-wide clocks: the envelope clock, the tremolo, the noise generator and the sample
-// count. Vibrato and the timers live in the registers, whose derived values they change.
-struct Counters {
-  std::uint64_t position = 0;  // samples since reset
-  std::uint32_t egCounter = 0; // C of the envelope clock
-  int egA = 0, egLo = 0;
-  int tremoloPos = 0;          // 0..209
-  std::int32_t tremolo = 0;    // attenuation added this sample
-  std::uint32_t noise = 1;     // 23-bit LFSR
-
-  // The envelope step sizes by rate for this sample.
-  const std::uint8_t* envelopeSteps(const Tables& t) const {
-    return t.egStep[position & 1][static_cast<std::size_t>(egA)][static_cast<std::size_t>(egLo)].data();
-  }
-
-  // The end of one sample.
-  void advance(bool deepTremolo) {
-    const std::uint64_t n = position;
-    if ((n & 1) != 0) {
-      egA = (egCounter & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter);
-      egLo = static_cast<int>(egCounter & 3);
-      ++egCounter;
-    }
-    if (((n + 1) & 63) == 0) tremoloPos = tremoloPos == 209 ? 0 : tremoloPos + 1;
-    const int triangle = tremoloPos < 105 ? tremoloPos : 210 - tremoloPos;
-    tremolo = triangle >> (deepTremolo ? 2 : 4);
-    const std::uint32_t bit = (noise ^ (noise >> 14)) & 1;
-    noise = (noise >> 1) | (bit << 22);
-    ++position;
-  }
 };
 
 // Rules is a type with

@@ -31,6 +31,15 @@ void buildWaves(Tables& t) {
     t.wave[2][p] = odd;
     t.wave[3][p] = (quarter & 1) ? waveSilent : forward;
   }
+  for (std::size_t w = 0; w < 4; ++w)
+    for (std::size_t p = 0; p < 1024; ++p) {
+      const std::uint16_t e = t.wave[w][p];
+      t.signedWave[w][p] = static_cast<std::uint16_t>((e & 0x7FFF) | ((e & waveNegative) != 0 ? signedWaveNegative : 0));
+    }
+  for (std::size_t level = 0; level < 8192; ++level) {
+    t.signedLevel[level] = t.magnitude[level];
+    t.signedLevel[level + signedWaveNegative] = static_cast<std::int16_t>(~t.magnitude[level]);
+  }
 }
 
 // Rates 4-47 step once on odd samples whose clock value has the right number of trailing

@@ -13,6 +13,7 @@ inline constexpr int sampleRate = 49716;  // 3.579545 MHz / 72
 // Silent quarters carry a log value so large that the magnitude is exactly 0, positive.
 inline constexpr std::uint16_t waveNegative = 0x8000;
 inline constexpr std::uint16_t waveSilent = 0x0FFF;
+inline constexpr std::uint16_t signedWaveNegative = 0x2000;
 
 enum class EgState : std::uint8_t { attack = 0, decay = 1, sustain = 2, release = 3 };
 
@@ -27,6 +28,12 @@ struct Tables {
   std::array<std::int16_t, 8192> magnitude{};
   // Waveforms 0-3 over the 1024 phase steps of one period.
   std::array<std::array<std::uint16_t, 1024>, 4> wave{};
+  // The same with the sign at bit 13 (signedWaveNegative) instead of 15, and the output of
+  // every such entry plus an attenuation (times 8) in one load: signedLevel[e + att8] is the
+  // magnitude for the level, its one's complement in the negative half. The sample loop's
+  // feedback chain is these two loads and little else.
+  std::array<std::array<std::uint16_t, 1024>, 4> signedWave{};
+  std::array<std::int16_t, 16384> signedLevel{};
   // Envelope step size s (0-3) for each effective rate 0-63, per (sample parity, A, Lo) of the
   // global envelope clock: A = 0..13, Lo = 0..3.
   std::array<std::array<std::array<std::array<std::uint8_t, 64>, 4>, 14>, 2> egStep{};

@@ -13,6 +13,18 @@ bool Timers::Timer::tick() {
   return true;
 }
 
+// From counter c the next overflow comes after 256 - c ticks, then every 256 - preset.
+void Timers::Timer::tick(std::uint64_t ticks) {
+  if (!running || ticks == 0) return;
+  const std::uint64_t first = 256u - counter;
+  if (ticks < first) {
+    counter = static_cast<std::uint8_t>(counter + ticks);
+    return;
+  }
+  if (!masked) flag = true;
+  counter = static_cast<std::uint8_t>(preset + (ticks - first) % (256u - preset));
+}
+
 void Timers::write(std::uint8_t reg, std::uint8_t value) {
   switch (reg) {
     case 0x02: timer1_.preset = value; break;
@@ -51,6 +63,14 @@ bool Timers::advance() {
   if ((divider_ & 3) == 0) overflow1 = timer1_.tick();
   if (divider_ == 0) timer2_.tick();
   return overflow1;
+}
+
+void Timers::advanceBy(std::uint64_t samples) {
+  // Timer 1 ticks whenever the divider reaches a multiple of 4, timer 2 at 0 (of 16).
+  const std::uint64_t end = divider_ + samples;
+  timer1_.tick(end / 4 - divider_ / 4);
+  timer2_.tick(end / 16 - divider_ / 16);
+  divider_ = static_cast<std::uint32_t>(end & 15);
 }
 
 std::uint8_t Timers::status() const {

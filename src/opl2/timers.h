@@ -12,6 +12,9 @@ class Timers {
 
   // One sample of time. Returns true when timer 1 overflowed in it (the CSM key pulse).
   bool advance();
+  // Many samples at once, for stretches in which no one needs to know when timer 1
+  // overflowed (CSM off): the counters, flags and dividers end as after that many advance().
+  void advanceBy(std::uint64_t samples);
 
   //   bit  7    6    5    4..0
   //      +----+----+----+-------+
@@ -28,6 +31,7 @@ class Timers {
     bool flag = false;
     // One tick of the counter; true on overflow.
     bool tick();
+    void tick(std::uint64_t ticks);
   };
 
   void control(std::uint8_t value);

@@ -25,7 +25,7 @@ RealMachine::RealMachine(const TerminalOptions& options)
     : signalsKept_(keepSignalsFromTheAudioLibrary()),
       session_(terminal_, video_, environmentColourDepth(), options.codePage),
       clock_(session_),
-      files_(std::filesystem::current_path()),
+      files_(std::filesystem::current_path(), options.codePage),
       ansi_(video_),
       sound_(host::openSoundDevice()),
       machine_{video_, session_, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_} {}

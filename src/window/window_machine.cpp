@@ -11,7 +11,7 @@ namespace bravik::window {
 WindowMachine::WindowMachine(VgaFonts fonts, WindowOptions options)
     : session_(video_, std::move(fonts), options),
       clock_(session_),
-      files_(std::filesystem::current_path()),
+      files_(std::filesystem::current_path(), options.codePage),
       ansi_(video_),
       sound_(host::openSoundDevice()),
       machine_{video_, session_, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_} {}

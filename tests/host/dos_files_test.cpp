@@ -136,6 +136,18 @@ TEST_F(DosFilesTest, NamesAreFoundAsDosFindsThem) {
   }
 }
 
+TEST_F(DosFilesTest, ANamesLettersAboveAsciiAreThoseOfTheCodePage) {
+  // The player typed "sjøv.amd" as the song: 9Bh is ø in code page 865, ¢ in 437.
+  put("sj\u00F8v.amd", "nordic");
+  put("sj\u00A2v.amd", "us");
+  const std::string name = "sj\x9Bv.amd";
+  EXPECT_EQ(files.read(name, platform::OpenMode::read, 64).bytes, bytesOf("us"));
+  DosFiles nordic(folder.path(), platform::CodePage::cp865());
+  EXPECT_EQ(nordic.read(name, platform::OpenMode::read, 64).bytes, bytesOf("nordic"));
+  ASSERT_EQ(nordic.replace("\x9D.cfg", bytesOf("x")), 0);
+  EXPECT_EQ(contentsOf("\u00D8.cfg"), "x");
+}
+
 TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
   put("plain.txt", "x");
   fs::create_directory(folder.path() / "folder");

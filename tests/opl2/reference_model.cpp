@@ -1,6 +1,7 @@
 #include "opl2/reference_model.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace bravik::opl2::reference {
 
@@ -95,6 +96,27 @@ std::int32_t ReferenceChip::melodicChannel(int c, const std::uint8_t* steps) {
   ch.m2 = ch.m1;
   ch.m1 = m;
   return out;
+}
+
+const std::uint8_t* ReferenceChip::Counters::envelopeSteps(const opl2::Tables& t) const {
+  return t.egStep[position & 1][static_cast<std::size_t>(egA)][static_cast<std::size_t>(egLo)].data();
+}
+
+// The end of one sample: the envelope clock moves on after odd samples, the tremolo after
+// every 64th, the noise generator after every one.
+void ReferenceChip::Counters::advance(bool deepTremolo) {
+  const std::uint64_t n = position;
+  if ((n & 1) != 0) {
+    egA = (egCounter & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter);
+    egLo = static_cast<int>(egCounter & 3);
+    ++egCounter;
+  }
+  if (((n + 1) & 63) == 0) tremoloPos = tremoloPos == 209 ? 0 : tremoloPos + 1;
+  const int triangle = tremoloPos < 105 ? tremoloPos : 210 - tremoloPos;
+  tremolo = triangle >> (deepTremolo ? 2 : 4);
+  const std::uint32_t bit = (noise ^ (noise >> 14)) & 1;
+  noise = (noise >> 1) | (bit << 22);
+  ++position;
 }
 
 void ReferenceChip::advanceGlobals() {

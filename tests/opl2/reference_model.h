@@ -2,9 +2,10 @@
 // The chip's sample rules coded plainly, one operator after another, one sample at a time:
 // the yardstick the fast block-wise Chip is compared against on random register traffic.
 // The register file and what its writes derive are the chip's own (Registers), and so are the
-// per-sample pieces both run alike (sample_rules.h: the records, the counters, the rhythm
-// channels); what the comparison checks is the block-wise envelope, phase, feedback and
-// channel pipeline. The worked output vectors check the shared pieces.
+// per-sample pieces both run alike (sample_rules.h: the records, the operator step, the
+// rhythm channels); what the comparison checks is the block-wise envelope, phase, feedback,
+// silence and channel pipeline and the chip-wide clocks taken a block at a time. The worked
+// output vectors check the shared pieces.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,19 @@ class ReferenceChip {
   Registers registers_;
   std::array<sample::Operator, 18> ops_;
   std::array<sample::Channel, 9> channels_;
-  sample::Counters counters_;
+  // The chip-wide clocks, sample by sample: the envelope clock, the tremolo, the noise
+  // generator and the sample count. Vibrato and the timers live in the registers.
+  struct Counters {
+    std::uint64_t position = 0;   // samples since reset
+    std::uint32_t egCounter = 0;  // C of the envelope clock
+    int egA = 0, egLo = 0;
+    int tremoloPos = 0;           // 0..209
+    std::int32_t tremolo = 0;     // attenuation added this sample
+    std::uint32_t noise = 1;      // 23-bit LFSR
+    const std::uint8_t* envelopeSteps(const opl2::Tables& t) const;
+    void advance(bool deepTremolo);
+  };
+  Counters counters_;
 };
 
 }  // namespace bravik::opl2::reference

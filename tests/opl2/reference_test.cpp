@@ -3,35 +3,21 @@
 // any time: the outputs must agree to the bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "opl2/chip.h"
-#include "opl2/reference_model.h"
-#include "opl2/write_queue.h"
+#include "opl2/reference_compare.h"
 
 namespace bravik::opl2 {
 namespace {
 
-struct Lcg {
-  std::uint32_t state;
-  std::uint32_t next() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  }
-};
-
-struct Write {
-  std::uint64_t sample;
-  std::uint8_t reg;
-  std::uint8_t value;
-};
-
 // Mostly melodic traffic with long block-friendly gaps; now and then rhythm mode, CSM with
 // timer 1 running, NTS or WSE flips, and writes to the holes between registers.
-std::vector<Write> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
+std::vector<TimedWrite> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
   Lcg rng{seed};
-  std::vector<Write> writes;
+  std::vector<TimedWrite> writes;
   const auto add = [&](std::uint64_t at, std::uint32_t reg, std::uint32_t value) {
     writes.push_back({at, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
   };
@@ -60,41 +46,40 @@ std::vector<Write> randomTraffic(std::uint32_t seed, std::uint64_t samples) {
   return writes;
 }
 
-void expectSameOutput(std::uint32_t seed, std::uint64_t samples) {
-  const std::vector<Write> writes = randomTraffic(seed, samples);
-  Chip chip;
-  WriteQueue queue;
-  for (const Write& w : writes) queue.pushAt(w.sample, w.reg, w.value);
-  std::vector<std::int16_t> fast(samples);
-  queue.render(chip, fast);
-
-  // The reference gets each write at the boundary the queue gave it: its time, or one sample
-  // after the write before.
-  reference::ReferenceChip plain;
-  std::vector<std::int16_t> slow(samples);
-  std::uint64_t next = 0;
-  std::size_t w = 0;
-  for (std::uint64_t n = 0; n < samples; ++n) {
-    if (w < writes.size() && std::max(writes[w].sample, next) <= n) {
-      plain.writeRegister(writes[w].reg, writes[w].value);
-      ++w;
-      next = n + 1;
-    }
-    slow[n] = plain.generateOne();
-  }
-  std::size_t mismatches = 0;
-  for (std::uint64_t n = 0; n < samples && mismatches < 5; ++n) {
-    if (fast[n] != slow[n]) {
-      ADD_FAILURE() << "seed " << seed << " sample " << n << ": " << fast[n] << " vs " << slow[n];
-      ++mismatches;
-    }
-  }
-  for (int slot = 0; slot < 18; ++slot) EXPECT_EQ(chip.envelope(slot), plain.envelope(slot));
-  EXPECT_EQ(chip.readStatus(), plain.readStatus());
+TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
+  for (std::uint32_t seed : {1u, 2u, 3u})
+    expectSameAsReference(randomTraffic(seed, 25000), 25000, "seed " + std::to_string(seed));
 }
 
-TEST(Opl2Reference, BlockwiseChipMatchesThePlainModelOnRandomTraffic) {
-  for (std::uint32_t seed : {1u, 2u, 3u}) expectSameOutput(seed, 25000);
+// The same traffic with its writes made straight to the chip, several at a sample boundary,
+// so that spans start right after writes (a key-on edge, a tremolo depth the sample before
+// still used, a key-off and key-on at once that is no retrigger).
+TEST(Opl2Reference, WritesStraightToTheChip) {
+  for (std::uint32_t seed : {4u, 5u, 6u})
+    expectSameWithDirectWrites(randomTraffic(seed, 25000), 25000, "seed " + std::to_string(seed));
+}
+
+// Every attack, decay and release rate keyed before the very first sample, so that the
+// envelope clock's first samples after power-on (where its counter stands at 0) take part,
+// then keyed off and on again later.
+TEST(Opl2Reference, EveryRateFromTheFirstSample) {
+  for (int base = 1; base <= 15; base += 2) {
+    std::vector<TimedWrite> before = {{0, 0x01, 0x20}};
+    Stream later;
+    for (int c = 0; c < 9; ++c) {
+      const int o = (c / 3) * 8 + c % 3;
+      const int ar = std::min(15, base + c % 2), dr = (base + c) % 16, rr = (base + 2 * c) % 16;
+      const int ksr = c % 3 == 0 ? 0x10 : 0;
+      for (auto [reg, value] : {std::pair{0x20 + o, 0x21 | ksr}, {0x23 + o, 0x01 | ksr}, {0x43 + o, 0x00},
+                                {0x60 + o, ar << 4 | dr}, {0x63 + o, ar << 4 | dr}, {0x80 + o, (c % 16) << 4 | rr},
+                                {0x83 + o, (15 - c) << 4 | rr}, {0xC0 + c, c & 0x0F}, {0xA0 + c, 0x40 + 29 * c},
+                                {0xB0 + c, 0x20 | (c % 8) << 2 | 1}})
+        before.push_back({0, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
+      later.at(3000 + 111 * static_cast<std::uint64_t>(c), 0xB0 + c, (c % 8) << 2 | 1);
+      later.at(7000 + 77 * static_cast<std::uint64_t>(c), 0xB0 + c, 0x20 | (c % 8) << 2 | 1);
+    }
+    expectSameAsReference(later.writes, 12000, "rates from " + std::to_string(base), before);
+  }
 }
 
 }  // namespace

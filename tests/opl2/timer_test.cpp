@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "opl2/card.h"
 #include "opl2/chip.h"
+#include "opl2/timers.h"
 
 namespace bravik::opl2 {
 namespace {
@@ -27,6 +29,40 @@ int samplesUntilFlag(std::uint8_t presetReg, std::uint8_t preset, std::uint8_t c
     if ((chip.readStatus() & bit) != 0) return n;
   }
   return -1;
+}
+
+// The chip moves its timers on a block at a time: that must leave them where as many single
+// samples would. After the jump both go on sample by sample, the flags cleared at every
+// overflow, so that any difference in the counters shows as a flag at another sample.
+TEST(Opl2Timers, ManySamplesAtOnceEndAsSampleBySample) {
+  for (std::uint8_t preset : std::initializer_list<std::uint8_t>{0x00, 0x80, 0xFE, 0xFF}) {
+    for (std::uint8_t control : std::initializer_list<std::uint8_t>{0x03, 0x41, 0x22, 0x01}) {
+      for (std::uint64_t lead : {0u, 1u, 3u, 7u, 15u}) {
+        for (std::uint64_t jump : {1u, 3u, 4u, 15u, 16u, 17u, 255u, 1024u, 5000u, 70001u}) {
+          Timers bulk, single;
+          for (Timers* t : {&bulk, &single}) {
+            t->write(0x02, preset);
+            t->write(0x03, static_cast<std::uint8_t>(preset ^ 0x0F));
+            t->write(0x04, control);
+            for (std::uint64_t i = 0; i < lead; ++i) t->advance();
+          }
+          bulk.advanceBy(jump);
+          for (std::uint64_t i = 0; i < jump; ++i) single.advance();
+          for (int n = 0; n < 9000; ++n) {
+            ASSERT_EQ(bulk.status(), single.status())
+                << "preset " << int{preset} << " control " << int{control} << " lead " << lead << " jump " << jump
+                << " then " << n;
+            if ((single.status() & 0xE0) != 0) {
+              bulk.write(0x04, 0x80);
+              single.write(0x04, 0x80);
+            }
+            bulk.advance();
+            single.advance();
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Opl2Timers, ClassicDetectionSequenceOnTheChip) {
