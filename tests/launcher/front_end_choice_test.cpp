@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
+
 namespace bravik::launcher {
 namespace {
 
@@ -55,13 +57,8 @@ TEST(FrontEndChoice, ADisplayIsOneTheEnvironmentNames) {
       {{{"SDL_VIDEODRIVER", "dummy"}}, true},
       {{{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"TERM", "xterm"}}, false},
   };
-  for (const auto& c : cases) {
-    const auto& environment = c.first;  // a named reference: lambdas cannot capture bindings in clang 14
-    const auto& expected = c.second;
-    const bool named = displayNamed([&environment](const char* name) -> const char* {
-      const auto found = environment.find(name);
-      return found == environment.end() ? nullptr : found->second.c_str();
-    });
+  for (const auto& [environment, expected] : cases) {
+    const bool named = displayNamed(test_support::lookupIn(environment));
     EXPECT_EQ(named, expected) << environment.size() << " variables, the first "
                                << (environment.empty() ? "" : environment.begin()->first);
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
+
 namespace bravik::launcher {
 namespace {
 
@@ -47,13 +49,8 @@ TEST(GameFolder, TheUsersDataFolderFollowsTheXdgRule) {
       {{{"HOME", ""}}, std::nullopt},
       {{}, std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto& environment = c.first;  // a named reference: lambdas cannot capture bindings in clang 14
-    const auto& expected = c.second;
-    const FolderSurroundings around = folderSurroundings([&environment](const char* name) -> const char* {
-      const auto found = environment.find(name);
-      return found == environment.end() ? nullptr : found->second.c_str();
-    });
+  for (const auto& [environment, expected] : cases) {
+    const FolderSurroundings around = folderSurroundings(test_support::lookupIn(environment));
     EXPECT_EQ(around.userData, expected) << (environment.empty() ? "nothing set" : environment.begin()->second);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/environment.h"
 
 namespace bravik::platform {
 namespace {
@@ -84,13 +85,8 @@ TEST(CodePage, TheLocaleChoosesTheNordicOneForDanishAndNorwegian) {
       {{{"LC_ALL", "nb_NO.UTF-8"}, {"LC_CTYPE", "en_US.UTF-8"}}, 865},
       {{{"LC_ALL", ""}, {"LANG", "da_DK.UTF-8"}}, 865},  // an empty variable is not set
   };
-  for (const auto& c : cases) {
-    const auto& environment = c.first;  // a named reference: lambdas cannot capture bindings in clang 14
-    const auto& expected = c.second;
-    const CodePage page = localeCodePage([&environment](const char* name) -> const char* {
-      const auto found = environment.find(name);
-      return found == environment.end() ? nullptr : found->second.c_str();
-    });
+  for (const auto& [environment, expected] : cases) {
+    const CodePage page = localeCodePage(test_support::lookupIn(environment));
     std::string described;
     for (const auto& [name, value] : environment) described += name + "=" + value + " ";
     EXPECT_EQ(page.number(), expected) << described;

@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/environment.h"
+
 namespace bravik::terminal {
 namespace {
 
 TEST(ColourDepth, GuessedFromTheEnvironment) {
-  using Env = std::map<std::string, std::string>;
-  const std::vector<std::pair<Env, ColourDepth>> table{
+  const std::vector<std::pair<test_support::Environment, ColourDepth>> table{
       {{{"COLORTERM", "truecolor"}, {"TERM", "xterm-256color"}}, ColourDepth::trueColour},
       {{{"TERM", "xterm-256color"}}, ColourDepth::xterm256},
       {{{"TERM", "xterm-direct"}}, ColourDepth::trueColour},
@@ -28,13 +29,9 @@ TEST(ColourDepth, GuessedFromTheEnvironment) {
       {{{"TERM", "linux"}, {"BRAVIK_COLOURS", "24bit"}}, ColourDepth::trueColour},
   };
   for (const auto& row : table) {
-    const Env& env = row.first;
+    const test_support::Environment& env = row.first;
     const ColourDepth expected = row.second;
-    const auto lookup = [&env](const char* name) -> const char* {
-      const auto it = env.find(name);
-      return it == env.end() ? nullptr : it->second.c_str();
-    };
-    EXPECT_EQ(detectColourDepth(lookup), expected) << ::testing::PrintToString(env);
+    EXPECT_EQ(detectColourDepth(test_support::lookupIn(env)), expected) << ::testing::PrintToString(env);
   }
 }
 
