@@ -33,6 +33,11 @@ int StoredFiles::restore() {
   return restored;
 }
 
+int StoredFiles::lock(std::string_view name) {
+  const auto stored = store_.get(storageKey(name));
+  return stored ? folder_.replace(name, *stored) : 0;
+}
+
 int StoredFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
   if (!store_.set(storageKey(name), bytes)) return platform::dosError::writeFailed;
   return folder_.replace(name, bytes);

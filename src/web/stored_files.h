@@ -45,11 +45,13 @@ class StoredFiles final : public platform::Files {
   // Stores the file first: when the storage refuses, nothing changed and the game gets the
   // DOS write error, as from a full disk.
   int replace(std::string_view name, std::span<const std::uint8_t> bytes) override;
-  // No lock is needed: a page runs one game in one thread, which reads, changes and replaces a
-  // file without a wait between, so nothing of ours can come in between; the settings panel
-  // writes bravik.cfg to the storage alone, for the next game. (Another page of the same site
-  // has a folder of its own, filled from the storage when it starts.)
-  int lock(std::string_view) override { return 0; }
+  // A page runs one game in one thread, which reads, changes and replaces a file without a
+  // wait between, so nothing of this page can come in between; the settings panel writes
+  // bravik.cfg to the storage alone, for the next game. Another page of the same site open at
+  // the same time has a folder of its own, filled when it loaded, and may have stored the file
+  // since: the locked read starts from the stored copy, so that the second of two games
+  // merges into the list the first one wrote.
+  int lock(std::string_view name) override;
   void unlock(std::string_view) override {}
 
  private:

@@ -192,6 +192,46 @@ async function checkSound(page) {
   check(b.peak > 0.005, `the opening song is heard (peak ${b.peak})`);
 }
 
+// While music plays the audio thread reports as often at any device rate: well inside the
+// game's 100 ms look-ahead, and not many times more often. Each rate's audio thread runs in
+// an offline context, as fast as it can.
+async function checkReportIntervals(page, url) {
+  await page.goto(url);
+  const gaps = await page.evaluate(async () => {
+    const wasm = await (await fetch('bravik-chip.wasm')).arrayBuffer();
+    const out = {};
+    for (const rate of [8000, 16000, 44100, 192000]) {
+      const context = new OfflineAudioContext(1, 3 * rate, rate);
+      await context.audioWorklet.addModule('chip-worklet.js');
+      const node = new AudioWorkletNode(context, 'bravik-chip', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: { wasm: wasm.slice(0) },
+      });
+      const times = [];
+      node.port.onmessage = (event) => times.push(event.data.time);
+      node.connect(context.destination);
+      // An offline audio thread takes messages only while its rendering is suspended.
+      context.suspend(0.5).then(async () => {
+        node.port.postMessage({ playing: true });
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        context.resume();
+      });
+      await context.startRendering();
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      // From the second second on, when the processor has long had the message.
+      const late = times.filter((t) => t >= 1);
+      out[rate] = late.slice(1).map((t, i) => t - late[i]);
+    }
+    return out;
+  });
+  for (const [rate, between] of Object.entries(gaps)) {
+    const most = Math.max(...between);
+    const least = Math.min(...between);
+    console.log(`sound reports at ${rate} Hz: every ${(least * 1000).toFixed(1)} to ${(most * 1000).toFixed(1)} ms`);
+    check(between.length > 0 && most <= 0.06, `at ${rate} Hz the audio thread reports at least every 60 ms while music plays`);
+    check(between.length > 0 && least >= 0.03, `at ${rate} Hz the audio thread reports at most every 30 ms while music plays`);
+  }
+}
+
 async function applySettings(page, settings) {
   await page.click('#settings-button');
   await waitFor(page, () => document.getElementById('settings-text').textContent !== '', 'the settings panel');
@@ -276,6 +316,9 @@ async function main() {
       }
       await context.close();
     }
+    const context = await browser.createBrowserContext();
+    await checkReportIntervals(await context.newPage(), server.url);
+    await context.close();
   } finally {
     await close();
     await server.close();

@@ -4,10 +4,12 @@
 // can keep its ticks a little ahead.
 'use strict';
 
-// Quanta of 128 frames between reports: about 46 ms at 44.1 kHz while the game's player
-// runs (the game's side keeps 100 ms ahead), a few a second while nothing plays.
-const reportsWhilePlaying = 16;
-const reportsWhileQuiet = 128;
+// Quanta of 128 frames between reports, at whatever rate the device runs: about every 46 ms
+// while the game's player runs (the game's side keeps 100 ms ahead, and wakes on each), a few
+// a second while nothing plays.
+const quantaIn = (seconds) => Math.max(1, Math.round((seconds * sampleRate) / 128));
+const reportsWhilePlaying = quantaIn(0.046);
+const reportsWhileQuiet = quantaIn(0.37);
 
 class ChipProcessor extends AudioWorkletProcessor {
   constructor(options) {

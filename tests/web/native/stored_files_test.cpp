@@ -9,6 +9,7 @@
 #include "memory_store.h"
 #include "platform/exit.h"
 #include "scripted/devices.h"
+#include "state/high_scores.h"
 
 namespace bravik::web {
 namespace {
@@ -74,6 +75,25 @@ TEST(StoredFiles, ARefusedStoreChangesNothing) {
   store.refuse = false;
   PageLoad reloaded(store);
   EXPECT_EQ(reloaded.files.read("HighScore.Lst", platform::OpenMode::read, anyLength).bytes, bytes("old list"));
+}
+
+// Two pages of the site open at once, each with its folder filled when it loaded: the game that
+// ends second merges into the list the first one stored, as two games in one folder do.
+TEST(StoredFiles, TwoPagesOpenAtOnceKeepBothGamesScores) {
+  MemoryStore store;
+  PageLoad first(store);
+  PageLoad second(store);
+  const auto endGame = [](PageLoad& page, const char* name, std::uint8_t score) {
+    state::GameState game;
+    game.players[0] = {name, 0, score, 0, 0, 0};
+    state::HighScoreTable table;
+    state::updateHighScores(game, table, page.files);
+    return table;
+  };
+  (void)endGame(first, "Ann", 12);
+  const state::HighScoreTable table = endGame(second, "Bob", 9);
+  EXPECT_EQ(table.names[0], "Ann");
+  EXPECT_EQ(table.names[1], "Bob");
 }
 
 TEST(StoredFiles, OnlyTheGamesKeysAreFiles) {
