@@ -74,7 +74,7 @@ fuzz-ci:
 
 # The long soak: many hours of game and music instead of the few seconds the tests run.
 soak: build
-	BRAVIK_SOAK=long BRAVIK_DATA=$(CURDIR)/$(BUILD)/data $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
+	BRAVIK_SOAK=long BRAVIK_DATA=$(abspath $(BUILD))/data $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WEB)
@@ -103,8 +103,8 @@ CHROMIUM  ?= $(shell command -v chromium || command -v chromium-browser || comma
 
 web: build
 	cmake --build $(BUILD) -j $(JOBS) --target web-data
-	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_DATA_DIR=$(CURDIR)/$(BUILD)/data \
-	  -DBRAVIK_WEB_DATA_DIR=$(CURDIR)/$(BUILD)/web > /dev/null
+	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_DATA_DIR=$(abspath $(BUILD))/data \
+	  -DBRAVIK_WEB_DATA_DIR=$(abspath $(BUILD))/web > /dev/null
 	cmake --build $(WEB) -j $(JOBS)
 
 # Serves the page on this computer only: http://127.0.0.1:$(WEB_PORT)/

@@ -232,9 +232,28 @@ async function checkReportIntervals(page, url) {
   }
 }
 
+// A save the checks refuse changes nothing, the panel's code page included.
+async function checkRefusedSave(page) {
+  const before = await page.evaluate(() => localStorage.getItem('bravik/codepage'));
+  const form = '#settings-form';
+  await page.$eval(`${form} [name="codePage"]`, (select, was) => { select.value = was === '437' ? '865' : '437'; }, before);
+  await page.$eval(`${form} [name="menuKey"]`, (input) => { input.value = '999'; });
+  await page.click('#settings-save');
+  await waitFor(page, () => /nothing changed/.test(document.getElementById('settings-message').textContent),
+                'the refused save');
+  const after = await page.evaluate(() => localStorage.getItem('bravik/codepage'));
+  check(after === before, `a refused save keeps the code page (${before} before, ${after} after)`);
+  // The panel opened again shows the stored settings, as a player who closes it would see them.
+  await page.click(`${form} button[value="close"]`);
+  await page.evaluate(() => { document.getElementById('settings-text').textContent = ''; });
+  await page.click('#settings-button');
+  await waitFor(page, () => document.getElementById('settings-text').textContent !== '', 'the settings panel again');
+}
+
 async function applySettings(page, settings) {
   await page.click('#settings-button');
   await waitFor(page, () => document.getElementById('settings-text').textContent !== '', 'the settings panel');
+  await checkRefusedSave(page);
   for (const assignment of settings) {
     const [field, value] = [assignment.slice(0, assignment.indexOf('=')), assignment.slice(assignment.indexOf('=') + 1)];
     await page.$eval(`#settings-form [name="${field}"]`, (input, v) => { input.value = v; }, value);

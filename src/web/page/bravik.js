@@ -336,6 +336,9 @@
 
   // ---- What the tests read ------------------------------------------------------------------
   let screen = { text: new Uint8Array(4000), mode: 3, graphics: new Uint8Array(2000) };
+  // Every screen the game waited on, for a test to compare with the scripted machine's. Only a
+  // test's repeatable game (?seed=N) keeps them: in play they would only fill a phone's memory.
+  const recording = new URLSearchParams(location.search).has('seed');
   const captures = [];
   const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
   const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
@@ -357,6 +360,7 @@
       return inputs.shift();
     },
     noteWait(settled) {
+      if (!recording) return;
       const last = captures[captures.length - 1];
       if (last && last.taken === inputsTaken && last.settled === settled && last.screen === screen) return;
       captures.push({ taken: inputsTaken, settled, screen });
@@ -447,7 +451,11 @@
   let game = null;
   let restartAfterSave = false;
 
+  let codePageBeforeSave = null;  // the choice to go back to when a save is refused
+
   function settingsAnswered(answer) {
+    if (codePageBeforeSave !== null && !answer.ok) chooseCodePage(codePageBeforeSave);
+    codePageBeforeSave = null;
     $('settings-message').textContent = answer.message;
     $('settings-text').textContent = answer.text;
     for (const line of answer.fields.split('\n')) {
@@ -470,8 +478,10 @@
     }).join('\n');
   }
 
-  // The code page first, since the game's side reads the text of the fields in it.
+  // The code page first, since the game's side reads the text of the fields in it; a refused
+  // save (nothing changed) takes it back.
   function saveSettings() {
+    codePageBeforeSave = codePageChoice();
     chooseCodePage(form.elements.codePage.value);
     game.ccall('bravik_settings_change', null, ['string'], [assignments()]);
   }
