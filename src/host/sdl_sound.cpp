@@ -175,6 +175,11 @@ class SdlSound final : public SoundDevice {
 }  // namespace
 
 std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions& options) {
+  // Left to itself, the audio start makes SIGINT and SIGTERM a quit event that only a window
+  // reads: a program without one is not ended by them (an interrupted `bravik-music play` said
+  // all went well), and the terminal's handlers could be taken over while one resets itself to
+  // die. Set on the caller's thread, before the opener starts; a window opened first keeps its.
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   return std::make_unique<SdlSound>(options);
 }
 

@@ -1,7 +1,13 @@
 #include "launcher/game_folder.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <system_error>
+
+#include "host/file_replacement.h"
+#include "host/regular_file.h"
 
 #ifndef BRAVIK_DATA_FROM_BIN
 #define BRAVIK_DATA_FROM_BIN "../share/bravik"
@@ -43,6 +49,24 @@ std::optional<fs::path> userDataFolder(const std::function<const char*(const cha
   return std::nullopt;
 }
 
+// The file copied whole or not at all, through the safe replace: a copy cut off half-way (a
+// full disk, Ctrl-C) would stay, and since a file already there is never replaced, every later
+// start would play with half the pictures. Two first starts at once copy the same file.
+std::optional<std::string> copyWhole(const fs::path& from, const fs::path& to) {
+  const host::OpenedFile source = host::openRegularFile(from, O_RDONLY);
+  if (!source.file.valid()) return std::strerror(source.error);
+  host::FileReplacement copy(to);
+  constexpr std::size_t chunk = 64 * 1024;
+  for (std::uint64_t at = 0; copy.error() == 0; at += chunk) {
+    const host::ReadBytes read = host::readAt(source.file.get(), at, chunk);
+    if (read.error != 0) return std::strerror(read.error);
+    if (read.bytes.empty()) break;
+    copy.write(read.bytes);
+  }
+  if (const int error = copy.commit(); error != 0) return std::strerror(error);
+  return std::nullopt;
+}
+
 }  // namespace
 
 GameFolder chooseGameFolder(const std::optional<fs::path>& asked, const FolderSurroundings& around) {
@@ -71,8 +95,8 @@ std::optional<std::string> enterGameFolder(const GameFolder& game) {
       const fs::path target = game.folder / it->path().filename();
       std::error_code there;
       if (fs::exists(fs::symlink_status(target, there))) continue;  // the player's own, or put there before
-      fs::copy_file(it->path(), target, fs::copy_options::skip_existing, there);
-      if (there) return "cannot copy " + it->path().filename().string() + " into it: " + there.message();
+      if (const auto problem = copyWhole(it->path(), target))
+        return "cannot copy " + it->path().filename().string() + " into it: " + *problem;
     }
     if (ec) return "cannot read " + game.fillFrom->string() + ": " + ec.message();
   }

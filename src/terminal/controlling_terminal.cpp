@@ -142,6 +142,10 @@ void install(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  // While the terminal is being given back every other signal waits: a second ending signal
+  // (a session sends SIGTERM, then SIGHUP) would find the work claimed by the first handler
+  // and end the program half-way through it. onEndSignal unblocks only its own signal to die.
+  if (handler == onEndSignal) sigfillset(&action.sa_mask);
   action.sa_flags = flags;
   ::sigaction(signal, &action, &state().previous[signal]);
 }

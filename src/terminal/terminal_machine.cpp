@@ -15,15 +15,10 @@ ColourDepth environmentColourDepth() {
   return detectColourDepth([](const char* name) { return std::getenv(name); });
 }
 
-// The terminal's signal handlers restore it on Ctrl-C, SIGTERM and the rest; the audio library
-// must not put its own in their place.
-bool keepSignalsFromTheAudioLibrary() { return ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0) == 0; }
-
 }  // namespace
 
 RealMachine::RealMachine(const TerminalOptions& options)
-    : signalsKept_(keepSignalsFromTheAudioLibrary()),
-      session_(terminal_, video_, environmentColourDepth(), options.codePage),
+    : session_(terminal_, video_, environmentColourDepth(), options.codePage),
       clock_(session_),
       files_(std::filesystem::current_path(), options.codePage),
       ansi_(video_),

@@ -34,7 +34,6 @@ class RealMachine {
   platform::Machine& machine() { return machine_; }
 
  private:
-  [[maybe_unused]] bool signalsKept_;  // set first: before the sound device starts
   platform::VideoState video_;
   Terminal terminal_;
   TerminalSession session_;

@@ -3,9 +3,13 @@
 #include "host/sound_device.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -90,6 +94,27 @@ TEST_F(SoundDeviceTest, NoTickRunsWhileLocked) {
   device->unlock();
   EXPECT_TRUE(waitFor([&] { return handler.count > before; }));
   device->setHandler(nullptr);
+}
+
+// The audio library would turn Ctrl-C and SIGTERM into a quit event that nothing of ours reads
+// (an interrupted `bravik-music play` ended with status 0). The signals stay the program's:
+// here, their default action ends it.
+TEST(SoundDeviceSignals, CtrlCAndSigtermStillEndTheProgram) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 0);
+      const auto device = openSoundDevice();
+      if (!device->audible()) _exit(77);
+      raise(signal);
+      std::this_thread::sleep_for(100ms);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no audio driver in this build";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << " was swallowed";
+  }
 }
 
 TEST(SoundDeviceAbsent, AChipWithoutADeviceReadsFFhAndNeverTicks) {

@@ -1,8 +1,11 @@
 #include "launcher/game_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -92,6 +95,27 @@ TEST_F(EnteredFolder, IsMadeFilledWithWhatItLacksAndBecomesTheCurrentFolder) {
   EXPECT_EQ(text("Ansi.dat"), "installed pictures");
   ASSERT_EQ(enterGameFolder({root / "plain", std::nullopt}), std::nullopt);
   EXPECT_TRUE(fs::is_empty(root / "plain")) << "nothing to fill from";
+}
+
+// A fill cut off half-way (a full disk; here a file size limit) leaves no half file behind:
+// since a file already there is never replaced, every later start would play with it.
+TEST_F(EnteredFolder, AFillCutOffLeavesNothingAndTheNextStartFillsIt) {
+  const std::string pictures(100'000, 'p');
+  put(root / "data" / "Ansi.dat", pictures);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &small);
+    _exit(enterGameFolder({root / "game", root / "data"}) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the fill reports that it failed";
+  EXPECT_TRUE(fs::is_empty(root / "game")) << "no half file, no temporary";
+  ASSERT_EQ(enterGameFolder({root / "game", root / "data"}), std::nullopt);
+  EXPECT_TRUE(text("Ansi.dat") == pictures) << "whole";
 }
 
 TEST_F(EnteredFolder, AFolderThatCannotBeMadeSaysWhy) {

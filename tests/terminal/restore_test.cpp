@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/exit.h"
 #include "support/pty_session.h"
@@ -113,6 +115,31 @@ TEST(TerminalRestore, SigpipeAndSigxfszAreIgnored) {
   run.signal(SIGPIPE);
   run.signal(SIGXFSZ);
   quitAndExpectRestored(run);
+}
+
+// Shows READY, then writes far more than the terminal holds: once the reader stops, the writes
+// block, as on a terminal that has stopped reading (a scroll lock, a busy emulator).
+void floodProgram(platform::Machine& m) {
+  show(m, "READY");
+  m.clock.delay(1);
+  // A byte a write, so that the terminal is full to its last byte, not only too full for a block.
+  for (;;) (void)::write(STDOUT_FILENO, "x", 1);
+}
+
+// A second ending signal while the first one's handler waits to give the terminal back (the
+// session's SIGTERM, then its SIGHUP, say) must not end the program before it has.
+TEST(TerminalRestore, ASecondSignalDuringTheRestoreWaitsForIt) {
+  PtyRun run(floodProgram);
+  ASSERT_TRUE(run.waitFor("READY"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the flood fills the terminal
+  run.signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its handler's write waits
+  run.signal(SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int status = run.finish();  // reads the terminal again
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP) << strsignal(WTERMSIG(status));
+  expectRestored(run);
 }
 
 TEST(TerminalRestore, RuntimeErrorIsReportedAfterTheRestore) {
