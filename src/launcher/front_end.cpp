@@ -8,6 +8,7 @@
 #include "launcher/front_end_choice.h"
 #include "launcher/game_folder.h"
 #include "launcher/window_start.h"
+#include "platform/shown_text.h"
 #include "terminal/controlling_terminal.h"
 #include "terminal/terminal_machine.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int usageStatus = 2;
 
 void sayTerminalInstead(const std::string& why) {
-  std::cerr << "bravik: " << why << "\nbravik: playing in the terminal instead\n";
+  std::cerr << "bravik: " << platform::shownName(why) << "\nbravik: playing in the terminal instead\n";
 }
 
 }  // namespace
@@ -45,7 +46,9 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   const auto screenshot = line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
   const GameFolder folder = chooseGameFolder(line.folder, folderSurroundings(environment));
   if (const auto problem = enterGameFolder(folder)) {
-    std::cerr << "bravik: cannot play in " << folder.folder.string() << ": " << *problem << '\n';
+    // The folder comes from the command line or the environment, the reason may name a file.
+    std::cerr << "bravik: cannot play in " << platform::shownName(folder.folder.string()) << ": "
+              << platform::shownName(*problem) << '\n';
     return 1;
   }
   Program game = program;
@@ -53,7 +56,7 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     std::string why;
     auto shot = withScreenshots(program, *screenshot, codePage, why);
     if (!shot) {
-      std::cerr << "bravik: cannot take screenshots: " << why << '\n';
+      std::cerr << "bravik: cannot take screenshots: " << platform::shownName(why) << '\n';
       return 1;
     }
     game = std::move(*shot);
