@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace fs = std::filesystem;
 std::string text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files of every song this build makes (the build names them, space-separated).
+std::vector<std::string> songFiles() {
+  std::vector<std::string> files;
+  std::istringstream names(BRAVIK_SONGS);
+  for (std::string name; names >> name;) files.push_back(name + ".amd");
+  return files;
 }
 
 // A settings record of the defaults with the music off: the runs here need no song.
@@ -98,8 +107,13 @@ class InstallTree : public ::testing::Test {
 TEST_F(InstallTree, HoldsTheProgramsTheDataAndADesktopEntry) {
   for (const char* program : {"bravik", "bravik-cfg", "ansidat", "bravik-music"})
     EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / program)) << program;
-  for (const char* file : {"Ansi.dat", "dizzy2.amd", "nosober.amd", "tuvlo.amd"})
+  std::vector<std::string> files = songFiles();
+  ASSERT_FALSE(files.empty()) << "the build names its songs";
+  files.push_back("Ansi.dat");
+  for (const std::string& file : files) {
+    ASSERT_TRUE(fs::is_regular_file(prefix() / "share" / "bravik" / file)) << file;
     EXPECT_EQ(text(prefix() / "share" / "bravik" / file), text(fs::path(BRAVIK_BUILD_DIR) / "data" / file)) << file;
+  }
   const std::string entry = text(prefix() / "share" / "applications" / "bravik.desktop");
   EXPECT_NE(entry.find("\nExec=\"" + (prefix() / "bin" / "bravik").string() + "\" --window\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
@@ -114,8 +128,10 @@ TEST_F(InstallTree, StartedElsewhereItPlaysInTheUsersGameFolderFilledOnce) {
   EXPECT_EQ(play(prefix() / "bin" / "bravik", root() / "empty"), 0);
   EXPECT_TRUE(fs::is_empty(root() / "empty")) << "nothing written where it was started";
   EXPECT_EQ(text(games / "Ansi.dat"), text(prefix() / "share" / "bravik" / "Ansi.dat"));
-  EXPECT_EQ(text(games / "dizzy2.amd"), text(prefix() / "share" / "bravik" / "dizzy2.amd"));
-  EXPECT_EQ(text(games / "tuvlo.amd"), "the player's own closing song");
+  for (const std::string& song : songFiles()) {
+    if (song == "tuvlo.amd") EXPECT_EQ(text(games / song), "the player's own closing song");
+    else EXPECT_EQ(text(games / song), text(prefix() / "share" / "bravik" / song)) << song;
+  }
   EXPECT_EQ(text(games / "bravik.cfg"), quietSettings());
   EXPECT_EQ(text(games / "HighScore.Lst"), std::string(120, '\0'));
 }
