@@ -44,6 +44,13 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   // A screenshot named on the command line is where the user stood, not in the game folder.
   std::error_code ignored;
   const auto screenshot = line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
+  // The front end, and whether the game can be shown at all, is settled before the game folder
+  // is made or filled: a bravik started without a terminal or display (from cron, say) leaves
+  // no folder behind.
+  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(), displayNamed(environment)};
+  const FrontEndChoice choice = chooseFrontEnd(line.frontEnd, around);
+  if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
+  if (choice.frontEnd == FrontEnd::terminal && !around.terminal) return terminal::sayTerminalNeeded();
   const GameFolder folder = chooseGameFolder(line.folder, folderSurroundings(environment));
   if (const auto problem = enterGameFolder(folder)) {
     // The folder comes from the command line or the environment, the reason may name a file.
@@ -61,9 +68,6 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     }
     game = std::move(*shot);
   }
-  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(), displayNamed(environment)};
-  const FrontEndChoice choice = chooseFrontEnd(line.frontEnd, around);
-  if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
   if (choice.frontEnd == FrontEnd::window) {
     std::string why;
     if (const auto status = playInWindow(game, line, codePage, why)) return *status;

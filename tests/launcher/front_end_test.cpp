@@ -112,6 +112,20 @@ TEST(FrontEnd, WithoutTerminalAndDisplayTheWindowIsNeverOpened) {
   EXPECT_EQ(r.errors, "bravik: standard input and output must be a terminal\n");
 }
 
+// Started where nobody sees it (from cron, say), the game says so before it makes or fills a
+// game folder.
+TEST(FrontEnd, WithoutATerminalNoGameFolderIsMade) {
+  const auto folder = std::filesystem::temp_directory_path() / ("bravik-never-made-" + std::to_string(::getpid()));
+  const ChildResult r = inChild([&folder] {
+    forgetTheDisplay();
+    return run({"--folder", folder.c_str()}, [](platform::Machine&) { _exit(99); });
+  });
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_EQ(r.errors, "bravik: standard input and output must be a terminal\n");
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  std::filesystem::remove_all(folder);
+}
+
 // The folder comes from the command line or the environment: its name is shown as text.
 TEST(FrontEnd, AFolderThatCannotBeMadeIsNamedAsText) {
   const auto blocker = std::filesystem::temp_directory_path() / ("bravik-blocker-" + std::to_string(::getpid()));
@@ -176,10 +190,14 @@ TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   std::filesystem::remove(shot);
 }
 #else
+// On a terminal: without one the game stops sooner, saying that it needs one.
 TEST(FrontEnd, WithoutTheWindowScreenshotsAreRefused) {
-  const ChildResult r = inChild([] { return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); }); });
-  EXPECT_EQ(r.status, 1) << r.errors;
-  EXPECT_NE(r.errors.find("this build has no window"), std::string::npos) << r.errors;
+  test_support::PtySession session([] { return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); }); },
+                                   80, 25);
+  const int status = session.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << session.escapedTail();
+  EXPECT_NE(session.output().find("this build has no window"), std::string::npos) << session.escapedTail();
 }
 #endif
 
