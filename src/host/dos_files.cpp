@@ -1,6 +1,7 @@
 #include "host/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -127,6 +128,15 @@ bool notRegular(const fs::path& path) {
   return !ec && status.type() != fs::file_type::regular;
 }
 
+// A link that points at nothing: it reads as a missing file, so it is replaced as one (the
+// replace puts a file in the link's place and never follows it).
+bool danglingLink(const fs::path& path) {
+  struct stat link {};
+  struct stat target {};
+  return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) != 0 &&
+         errno == ENOENT;
+}
+
 }  // namespace
 
 platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode, std::size_t limit,
@@ -159,7 +169,8 @@ platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode
 int DosFiles::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
   const Resolved where = resolve(folder_, name, codePage_);
   if (where.error != 0) return where.error;
-  if (where.exists && (notRegular(where.path) || !writable(where.path))) return platform::dosError::accessDenied;
+  if (where.exists && !danglingLink(where.path) && (notRegular(where.path) || !writable(where.path)))
+    return platform::dosError::accessDenied;
   // Under the lock no other run of ours is half-way through a write here: any temporary of
   // this file is a leftover of one that was killed, and goes.
   if (lock_.held() && lock_.folder() == where.path.parent_path()) clearStaleTemporaries(where.path);

@@ -65,8 +65,10 @@ std::string randomTemporarySuffix() {
 FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes)
     : target_(std::move(target)) {
   letFileSizeLimitsFailWrites();
+  // The name itself, never what a link there points at: a link planted as the file must not
+  // hand the new file its target's owner and mode. The link is replaced like a missing file.
   struct stat old {};
-  hadTarget_ = ::stat(target_.c_str(), &old) == 0;
+  hadTarget_ = ::lstat(target_.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
   if (hadTarget_) {
     targetMode_ = old.st_mode & 0777;  // never the set-user-ID, set-group-ID or sticky bit
     targetOwner_ = old.st_uid;

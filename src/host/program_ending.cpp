@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/exit.h"
+#include "platform/shown_text.h"
 
 namespace bravik::host {
 namespace {
@@ -28,7 +29,8 @@ ProgramEnding runToEnding(const std::function<void()>& body) {
 }
 
 int finish(const ProgramEnding& ending) {
-  if (!ending.report.empty()) std::cerr << ending.report << '\n';
+  // A report names a file, and the settings choose some names (the song): text, never raw.
+  if (!ending.report.empty()) std::cerr << platform::shownName(ending.report) << '\n';
   return ending.status;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/shown_text.h"
+
 #ifndef BRAVIK_VERSION
 #define BRAVIK_VERSION "4.2"
 #endif
@@ -46,9 +48,9 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
     } else if (isOption("--codepage", a)) {
       const std::string_view number = optionValue("--codepage", arguments, i);
       line.codePage = platform::CodePage::numbered(number);
-      if (!line.codePage) line.error = "--codepage takes 437 or 865, not '" + std::string(number) + "'";
+      if (!line.codePage) line.error = "--codepage takes 437 or 865, not '" + platform::shownName(number) + "'";
     } else {
-      line.error = "unknown option " + std::string(a);
+      line.error = "unknown option " + platform::shownName(a);
     }
   }
   if (line.error.empty() && terminal && window) line.error = "--window and --terminal exclude each other";

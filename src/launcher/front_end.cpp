@@ -8,6 +8,7 @@
 #include "launcher/front_end_choice.h"
 #include "launcher/game_folder.h"
 #include "launcher/window_start.h"
+#include "platform/shown_text.h"
 #include "terminal/controlling_terminal.h"
 #include "terminal/terminal_machine.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int usageStatus = 2;
 
 void sayTerminalInstead(const std::string& why) {
-  std::cerr << "bravik: " << why << "\nbravik: playing in the terminal instead\n";
+  std::cerr << "bravik: " << platform::shownName(why) << "\nbravik: playing in the terminal instead\n";
 }
 
 }  // namespace
@@ -43,9 +44,18 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   // A screenshot named on the command line is where the user stood, not in the game folder.
   std::error_code ignored;
   const auto screenshot = line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
+  // The front end, and whether the game can be shown at all, is settled before the game folder
+  // is made or filled: a bravik started without a terminal or display (from cron, say) leaves
+  // no folder behind.
+  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(), displayNamed(environment)};
+  const FrontEndChoice choice = chooseFrontEnd(line.frontEnd, around);
+  if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
+  if (choice.frontEnd == FrontEnd::terminal && !around.terminal) return terminal::sayTerminalNeeded();
   const GameFolder folder = chooseGameFolder(line.folder, folderSurroundings(environment));
   if (const auto problem = enterGameFolder(folder)) {
-    std::cerr << "bravik: cannot play in " << folder.folder.string() << ": " << *problem << '\n';
+    // The folder comes from the command line or the environment, the reason may name a file.
+    std::cerr << "bravik: cannot play in " << platform::shownName(folder.folder.string()) << ": "
+              << platform::shownName(*problem) << '\n';
     return 1;
   }
   Program game = program;
@@ -53,14 +63,11 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     std::string why;
     auto shot = withScreenshots(program, *screenshot, codePage, why);
     if (!shot) {
-      std::cerr << "bravik: cannot take screenshots: " << why << '\n';
+      std::cerr << "bravik: cannot take screenshots: " << platform::shownName(why) << '\n';
       return 1;
     }
     game = std::move(*shot);
   }
-  const Surroundings around{windowBuilt(), terminal::standardStreamsAreTerminals(), displayNamed(environment)};
-  const FrontEndChoice choice = chooseFrontEnd(line.frontEnd, around);
-  if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
   if (choice.frontEnd == FrontEnd::window) {
     std::string why;
     if (const auto status = playInWindow(game, line, codePage, why)) return *status;

@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 
 #include "platform/cp437.h"
+#include "platform/shown_text.h"
 
 namespace bravik::platform {
 namespace {
@@ -84,7 +85,7 @@ std::optional<std::string> takeCodePageOption(std::vector<std::string>& argument
       continue;
     }
     const auto chosen = CodePage::numbered(*value);
-    if (!chosen) return "--codepage takes 437 or 865, not '" + *value + "'";
+    if (!chosen) return "--codepage takes 437 or 865, not '" + shownName(*value) + "'";
     page = *chosen;
     arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
   }

@@ -85,10 +85,12 @@ void restoreNow() {
 
 void enterNow() {
   TerminalState& s = state();
+  // Marked taken before anything changes: a signal while raw mode is set or the sequence
+  // written (it waits on a terminal that has stopped reading) gives it back all the same.
+  s.active = true;
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.raw);  // type-ahead from the shell is dropped
   writeAll(STDOUT_FILENO, enterSequence);
   s.stderrSwitch.quiet();
-  s.active = true;
 }
 
 void requestRedraw() {
@@ -101,6 +103,20 @@ void requestRedraw() {
   }
   errno = saved;
 }
+
+// While the terminal is given back or taken again every other signal waits: a second ending
+// signal (a session sends SIGTERM, then SIGHUP) would find the work claimed by the first
+// handler and end the program half-way through it. onEndSignal unblocks only its own signal to
+// die, onSuspend only SIGTSTP to stop.
+struct sigaction maskedAction(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = flags;
+  return action;
+}
+
+constexpr int suspendFlags = SA_RESTART;
 
 extern "C" void onEndSignal(int signal) {
   restoreNow();
@@ -127,10 +143,7 @@ extern "C" void onSuspend(int) {
   sigaddset(&unblock, SIGTSTP);
   ::raise(SIGTSTP);
   ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
-  struct sigaction again {};
-  again.sa_handler = onSuspend;
-  sigemptyset(&again.sa_mask);
-  again.sa_flags = SA_RESTART;
+  const struct sigaction again = maskedAction(onSuspend, suspendFlags);
   ::sigaction(SIGTSTP, &again, nullptr);
   enterNow();
   requestRedraw();
@@ -139,14 +152,9 @@ extern "C" void onSuspend(int) {
 extern "C" void onRedrawSignal(int) { requestRedraw(); }
 
 void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // While the terminal is being given back every other signal waits: a second ending signal
-  // (a session sends SIGTERM, then SIGHUP) would find the work claimed by the first handler
-  // and end the program half-way through it. onEndSignal unblocks only its own signal to die.
-  if (handler == onEndSignal) sigfillset(&action.sa_mask);
-  action.sa_flags = flags;
+  struct sigaction action = maskedAction(handler, flags);
+  // A redraw request only sets a flag and writes a byte: nothing for another signal to break.
+  if (handler != onEndSignal && handler != onSuspend) sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, &state().previous[signal]);
 }
 
@@ -157,7 +165,7 @@ void installHandlers() {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, onEndSignal, SA_RESETHAND);
   for (const int s : crashSignals) install(s, onEndSignal, SA_RESETHAND | SA_ONSTACK);
   for (const int s : redrawSignals) install(s, onRedrawSignal, SA_RESTART);
-  install(SIGTSTP, onSuspend, SA_RESTART);
+  install(SIGTSTP, onSuspend, suspendFlags);
   for (const int s : ignoredSignals) install(s, SIG_IGN, 0);
 }
 

@@ -32,11 +32,13 @@ RealMachine::~RealMachine() {
   sound_.reset();
 }
 
+int sayTerminalNeeded() {
+  std::cerr << "bravik: standard input and output must be a terminal\n";
+  return 1;
+}
+
 int runOnRealMachine(const std::function<void(platform::Machine&)>& program, const TerminalOptions& options) {
-  if (!standardStreamsAreTerminals()) {
-    std::cerr << "bravik: standard input and output must be a terminal\n";
-    return 1;
-  }
+  if (!standardStreamsAreTerminals()) return sayTerminalNeeded();
   const host::ProgramEnding ending = host::runToEnding([&program, &options] {
     RealMachine real(options);
     program(real.machine());

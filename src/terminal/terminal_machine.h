@@ -47,6 +47,9 @@ class RealMachine {
   platform::Machine machine_;
 };
 
+// Says on standard error that the game needs a terminal; gives the status to end with, 1.
+int sayTerminalNeeded();
+
 // Runs the program on the real machine and returns the exit status: 0 when it returns,
 // ProgramExit's status when it ends that way (its report printed on stderr once the terminal
 // is restored), 130 after Ctrl-C, 1 when standard input or output is not a terminal.

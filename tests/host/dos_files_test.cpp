@@ -93,6 +93,17 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpen) {
   EXPECT_EQ(fs::status(folder.path() / "Ansi.dat").type(), fs::file_type::fifo);
 }
 
+// A list planted as a link that points nowhere reads as missing, so the game makes a new one:
+// a file of its own in the link's place, nothing made where the link pointed.
+TEST_F(DosFilesTest, ALinkToNothingIsReplacedAsAMissingFileNeverFollowed) {
+  fs::create_symlink(folder.path() / "elsewhere", folder.path() / "HighScore.Lst");
+  EXPECT_EQ(files.read("HighScore.Lst", platform::OpenMode::read, 120).error, platform::dosError::fileNotFound);
+  ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("a new list")), 0);
+  EXPECT_EQ(fs::symlink_status(folder.path() / "HighScore.Lst").type(), fs::file_type::regular);
+  EXPECT_EQ(contentsOf("HighScore.Lst"), "a new list");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path() / "elsewhere")));
+}
+
 TEST_F(DosFilesTest, UnderTheLockAReplaceClearsTheFilesStaleTemporaries) {
   put(".HighScore.Lst.new-Zz0123", "left by a killed game");
   put(".HighScore.Lst.new4", "left by an earlier version");

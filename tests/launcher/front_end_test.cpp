@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "launcher/window_start.h"
+#include "support/pty_session.h"
 
 #if BRAVIK_HAVE_WINDOW
 #include <SDL.h>
@@ -79,6 +81,8 @@ TEST(FrontEnd, TheOptionsOfThisBuild) {
       {{"--bogus"}, 2, {"unknown option --bogus", "Try 'bravik --help'"}},
       {{"extra"}, 2, {"unknown option extra"}},
       {{"--codepage", "850"}, 2, {"--codepage takes 437 or 865, not '850'"}},
+      {{"--codepage", "\x1b]52;c;QQ==\x07"}, 2, {"not '\\x1B]52;c;QQ==\\x07'"}},
+      {{"\x1b[2J"}, 2, {"unknown option \\x1B[2J"}},
       {{"--window"}, 1, {noWindow, "playing in the terminal instead", "must be a terminal"}},
       {{"--terminal"}, 1, {"must be a terminal"}},
       {{}, 1, {"bravik: standard input and output must be a terminal"}},
@@ -94,6 +98,7 @@ TEST(FrontEnd, TheOptionsOfThisBuild) {
     });
     EXPECT_EQ(r.status, c.status) << r.errors;
     for (const std::string& part : c.said) EXPECT_NE(r.errors.find(part), std::string::npos) << part << " in\n" << r.errors;
+    EXPECT_EQ(r.errors.find('\x1b'), std::string::npos) << "an argument is echoed as text";
   }
 }
 
@@ -105,6 +110,36 @@ TEST(FrontEnd, WithoutTerminalAndDisplayTheWindowIsNeverOpened) {
   });
   EXPECT_EQ(r.status, 1) << r.errors;
   EXPECT_EQ(r.errors, "bravik: standard input and output must be a terminal\n");
+}
+
+// Started where nobody sees it (from cron, say), the game says so before it makes or fills a
+// game folder.
+TEST(FrontEnd, WithoutATerminalNoGameFolderIsMade) {
+  const auto folder = std::filesystem::temp_directory_path() / ("bravik-never-made-" + std::to_string(::getpid()));
+  const ChildResult r = inChild([&folder] {
+    forgetTheDisplay();
+    return run({"--folder", folder.c_str()}, [](platform::Machine&) { _exit(99); });
+  });
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_EQ(r.errors, "bravik: standard input and output must be a terminal\n");
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  std::filesystem::remove_all(folder);
+}
+
+// The folder comes from the command line or the environment: its name is shown as text.
+TEST(FrontEnd, AFolderThatCannotBeMadeIsNamedAsText) {
+  const auto blocker = std::filesystem::temp_directory_path() / ("bravik-blocker-" + std::to_string(::getpid()));
+  { std::ofstream(blocker) << "a file, not a folder"; }
+  const std::string folder = (blocker / "\x1b]52;c;QQ==\x07").string();
+  test_support::PtySession session([&folder] { return run({"--folder", folder.c_str()}, [](platform::Machine&) { _exit(99); }); },
+                                   80, 25);
+  const int status = session.finish();
+  std::filesystem::remove(blocker);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << session.escapedTail();
+  EXPECT_NE(session.output().find("cannot play in " + blocker.string() + "/\\x1B]52;c;QQ==\\x07: "), std::string::npos)
+      << session.escapedTail();
+  EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.escapedTail();
 }
 
 TEST(FrontEnd, HelpVersionAndMistakesNeverStartTheGame) {
@@ -155,10 +190,14 @@ TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   std::filesystem::remove(shot);
 }
 #else
+// On a terminal: without one the game stops sooner, saying that it needs one.
 TEST(FrontEnd, WithoutTheWindowScreenshotsAreRefused) {
-  const ChildResult r = inChild([] { return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); }); });
-  EXPECT_EQ(r.status, 1) << r.errors;
-  EXPECT_NE(r.errors.find("this build has no window"), std::string::npos) << r.errors;
+  test_support::PtySession session([] { return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); }); },
+                                   80, 25);
+  const int status = session.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << session.escapedTail();
+  EXPECT_NE(session.output().find("this build has no window"), std::string::npos) << session.escapedTail();
 }
 #endif
 

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/pty_session.h"
@@ -22,6 +24,14 @@ namespace fs = std::filesystem;
 std::string text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files of every song this build makes (the build names them, space-separated).
+std::vector<std::string> songFiles() {
+  std::vector<std::string> files;
+  std::istringstream names(BRAVIK_SONGS);
+  for (std::string name; names >> name;) files.push_back(name + ".amd");
+  return files;
 }
 
 // A settings record of the defaults with the music off: the runs here need no song.
@@ -49,10 +59,14 @@ class InstallTree : public ::testing::Test {
   static void SetUpTestSuite() {
     root() = fs::path(::testing::TempDir()) / ("bravik_install_" + std::to_string(getpid()));
     fs::remove_all(root());
-    const std::string command = std::string("'") + BRAVIK_CMAKE_COMMAND + "' --install '" + BRAVIK_BUILD_DIR + "' --prefix '" +
-                                (root() / "prefix").string() + "' >'" + (root() / "install.log").string() + "' 2>&1";
     fs::create_directories(root());
-    installed() = std::system(command.c_str()) == 0;
+    installed() = install(prefix(), root() / "install.log");
+  }
+  // Installs this build into `where` (a name without a single quote), as make install does.
+  static bool install(const fs::path& where, const fs::path& log) {
+    const std::string command = std::string("'") + BRAVIK_CMAKE_COMMAND + "' --install '" + BRAVIK_BUILD_DIR + "' --prefix '" +
+                                where.string() + "' >'" + log.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0;
   }
   static void TearDownTestSuite() { fs::remove_all(root()); }
   void SetUp() override { ASSERT_TRUE(installed()) << text(root() / "install.log"); }
@@ -98,11 +112,72 @@ class InstallTree : public ::testing::Test {
 TEST_F(InstallTree, HoldsTheProgramsTheDataAndADesktopEntry) {
   for (const char* program : {"bravik", "bravik-cfg", "ansidat", "bravik-music"})
     EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / program)) << program;
-  for (const char* file : {"Ansi.dat", "dizzy2.amd", "nosober.amd", "tuvlo.amd"})
+  std::vector<std::string> files = songFiles();
+  ASSERT_FALSE(files.empty()) << "the build names its songs";
+  files.push_back("Ansi.dat");
+  for (const std::string& file : files) {
+    ASSERT_TRUE(fs::is_regular_file(prefix() / "share" / "bravik" / file)) << file;
     EXPECT_EQ(text(prefix() / "share" / "bravik" / file), text(fs::path(BRAVIK_BUILD_DIR) / "data" / file)) << file;
+  }
   const std::string entry = text(prefix() / "share" / "applications" / "bravik.desktop");
   EXPECT_NE(entry.find("\nExec=\"" + (prefix() / "bin" / "bravik").string() + "\" --window\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
+}
+
+// The arguments of a desktop entry's Exec value as a launcher reads them: the value's string
+// escapes undone first, then the quoting, and %% is a per cent.
+std::vector<std::string> execArguments(const std::string& value) {
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+    if (value[i] != '\\' || next == '\0' || std::string_view("sntr\\").find(next) == std::string_view::npos) {
+      unescaped += value[i];  // another backslash is the quoting's
+      continue;
+    }
+    ++i;
+    unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : '\\';
+  }
+  std::vector<std::string> arguments;
+  std::string argument;
+  bool inArgument = false;
+  bool quoted = false;
+  for (std::size_t i = 0; i < unescaped.size(); ++i) {
+    const char c = unescaped[i];
+    const char next = i + 1 < unescaped.size() ? unescaped[i + 1] : '\0';
+    if (!quoted && c == ' ') {
+      if (inArgument) arguments.push_back(argument);
+      argument.clear();
+      inArgument = false;
+      continue;
+    }
+    inArgument = true;
+    if (c == '"') quoted = !quoted;
+    else if (quoted && c == '\\' && next != '\0' && std::string_view("\"`$\\").find(next) != std::string_view::npos) argument += unescaped[++i];
+    else if (c == '%' && next == '%') argument += unescaped[++i];
+    else argument += c;
+  }
+  if (inArgument) arguments.push_back(argument);
+  return arguments;
+}
+
+std::string execValue(const std::string& entry) {
+  const std::size_t start = entry.find("\nExec=");
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + 6;
+  return entry.substr(from, entry.find('\n', from) - from);
+}
+
+// A prefix with a space and the characters the entry's Exec key must escape still names the
+// installed program. (CMake's install refuses a prefix with a backslash; the escape of one is
+// checked by desktop_exec_test.cmake.)
+TEST_F(InstallTree, TheDesktopEntryNamesTheProgramInAnyPrefix) {
+  const fs::path odd = root() / "odd prefix \"$HOME\" `x` 100%";
+  ASSERT_TRUE(install(odd, root() / "install-odd.log")) << text(root() / "install-odd.log");
+  const fs::path program = odd / "bin" / "bravik";
+  ASSERT_TRUE(fs::is_regular_file(program)) << text(root() / "install-odd.log");
+  const std::string value = execValue(text(odd / "share" / "applications" / "bravik.desktop"));
+  EXPECT_EQ(execArguments(value), (std::vector<std::string>{program.string(), "--window"})) << value;
+  fs::remove_all(odd);
 }
 
 TEST_F(InstallTree, StartedElsewhereItPlaysInTheUsersGameFolderFilledOnce) {
@@ -114,8 +189,10 @@ TEST_F(InstallTree, StartedElsewhereItPlaysInTheUsersGameFolderFilledOnce) {
   EXPECT_EQ(play(prefix() / "bin" / "bravik", root() / "empty"), 0);
   EXPECT_TRUE(fs::is_empty(root() / "empty")) << "nothing written where it was started";
   EXPECT_EQ(text(games / "Ansi.dat"), text(prefix() / "share" / "bravik" / "Ansi.dat"));
-  EXPECT_EQ(text(games / "dizzy2.amd"), text(prefix() / "share" / "bravik" / "dizzy2.amd"));
-  EXPECT_EQ(text(games / "tuvlo.amd"), "the player's own closing song");
+  for (const std::string& song : songFiles()) {
+    if (song == "tuvlo.amd") EXPECT_EQ(text(games / song), "the player's own closing song");
+    else EXPECT_EQ(text(games / song), text(prefix() / "share" / "bravik" / song)) << song;
+  }
   EXPECT_EQ(text(games / "bravik.cfg"), quietSettings());
   EXPECT_EQ(text(games / "HighScore.Lst"), std::string(120, '\0'));
 }

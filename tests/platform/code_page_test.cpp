@@ -107,6 +107,7 @@ TEST(CodePage, AToolsOptionIsTakenOutOfItsArguments) {
            {{"set", "--", "--codepage=865"}, {"set", "--", "--codepage=865"}, 437, nullptr},  // a file after --
            {{"show", "--codepage"}, {}, 437, "needs a code page"},
            {{"--codepage", "850", "show"}, {}, 437, "437 or 865, not '850'"},
+           {{"--codepage=\x1b]52;c;QQ==\x07"}, {}, 437, "not '\\x1B]52;c;QQ==\\x07'"},  // shown as text
        }) {
     std::vector<std::string> arguments = c.arguments;
     CodePage page = cp437;

@@ -126,20 +126,83 @@ void floodProgram(platform::Machine& m) {
   for (;;) (void)::write(STDOUT_FILENO, "x", 1);
 }
 
+// Fills the terminal with the flood program, sends `first` (its handler's restore write then
+// waits on the full terminal) and `second` while it waits; gives the wait status.
+int signalsDuringARestore(PtyRun& run, int first, int second) {
+  EXPECT_TRUE(run.waitFor("READY"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the flood fills the terminal
+  run.signal(first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its handler's write waits
+  run.signal(second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return run.finish();  // reads the terminal again
+}
+
 // A second ending signal while the first one's handler waits to give the terminal back (the
 // session's SIGTERM, then its SIGHUP, say) must not end the program before it has.
 TEST(TerminalRestore, ASecondSignalDuringTheRestoreWaitsForIt) {
   PtyRun run(floodProgram);
-  ASSERT_TRUE(run.waitFor("READY"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the flood fills the terminal
-  run.signal(SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its handler's write waits
-  run.signal(SIGHUP);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const int status = run.finish();  // reads the terminal again
+  const int status = signalsDuringARestore(run, SIGTERM, SIGHUP);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP) << strsignal(WTERMSIG(status));
   expectRestored(run);
+}
+
+// The same for a stop (Ctrl-Z from the shell, SIGTSTP): an ending signal while its handler
+// waits to give the terminal back waits for it. The pseudo-terminal's process group has no
+// shell above it, so the stop itself is dropped and the program takes the terminal again.
+TEST(TerminalRestore, AnEndingSignalDuringASuspendWaitsForTheRestore) {
+  PtyRun run(floodProgram);
+  ASSERT_NO_FATAL_FAILURE(test_support::expectEnding(signalsDuringARestore(run, SIGTSTP, SIGTERM), endedBy(SIGTERM)));
+  expectRestored(run);
+}
+
+// Writes to the terminal until it holds no more: the next write waits. Written without output
+// processing, which would refuse a byte while room for its expansion is lacking and so leave
+// room for the program's own writes; then the modes are put back as they were.
+void fillTheTerminal() {
+  termios was{};
+  ::tcgetattr(STDOUT_FILENO, &was);
+  termios plain = was;
+  plain.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ::tcsetattr(STDOUT_FILENO, TCSANOW, &plain);
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  // The terminal moves what it holds on to its reader's side a little later: it is full once
+  // it stays full a while.
+  for (int refused = 0; refused < 3;) {
+    if (::write(STDOUT_FILENO, "x", 1) == 1) {
+      refused = 0;
+    } else {
+      ++refused;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+  ::tcsetattr(STDOUT_FILENO, TCSANOW, &was);
+}
+
+// A signal while the terminal is being taken over (here the enter sequence's write waits on a
+// full terminal, with raw mode already set) gives it back too.
+TEST(TerminalRestore, ASignalWhileTheTerminalIsTakenOverGivesItBack) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  test_support::PtySession run(
+      [&ready] {
+        fillTheTerminal();
+        (void)::write(ready[1], "!", 1);
+        return runOnRealMachine(readyProgram);
+      },
+      80, 25);
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the enter sequence's write waits
+  run.signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NO_FATAL_FAILURE(test_support::expectEnding(run.finish(), endedBy(SIGTERM)));
+  test_support::expectGivenBack(run, restoreSequence);
 }
 
 TEST(TerminalRestore, RuntimeErrorIsReportedAfterTheRestore) {

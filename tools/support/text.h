@@ -1,17 +1,10 @@
 #pragma once
-// What a tool prints from a file name or a file is shown as text, never sent raw to a
-// terminal: a name or a file can hold escape sequences (one that sets the clipboard, say).
-#include <string>
-#include <string_view>
+// The tools show file names and file bytes as the game does.
+#include "platform/shown_text.h"
 
 namespace bravik::tools {
 
-// A file name: UTF-8 stays as it is, but control characters (C0, DEL, C1), bytes that are not
-// UTF-8 and the backslash are written as \xNN.
-std::string shownName(std::string_view name);
-
-// Bytes of a file in the game's code page: printable ASCII as it is, every other byte (and the
-// backslash) as \xNN.
-std::string shownBytes(std::string_view bytes);
+using platform::shownBytes;
+using platform::shownName;
 
 }  // namespace bravik::tools

@@ -1,9 +1,9 @@
-#include "support/text.h"
+#include "platform/shown_text.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace bravik::tools {
+namespace bravik::platform {
 namespace {
 
 void appendEscaped(std::string& out, unsigned char byte) {
@@ -66,4 +66,4 @@ std::string shownBytes(std::string_view bytes) {
   return out;
 }
 
-}  // namespace bravik::tools
+}  // namespace bravik::platform
