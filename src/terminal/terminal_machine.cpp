@@ -1,7 +1,6 @@
 #include "terminal/terminal_machine.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "host/program_ending.h"
@@ -19,18 +18,7 @@ ColourDepth environmentColourDepth() {
 
 RealMachine::RealMachine(const TerminalOptions& options)
     : session_(terminal_, video_, environmentColourDepth(), options.codePage),
-      clock_(session_),
-      files_(std::filesystem::current_path(), options.codePage),
-      ansi_(video_),
-      sound_(host::openSoundDevice()),
-      machine_{video_, session_, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_} {}
-
-RealMachine::~RealMachine() {
-  // No tick may reach a music player that is gone; then the sound stops before the terminal
-  // is given back.
-  sound_->setHandler(nullptr);
-  sound_.reset();
-}
+      host_(video_, session_, options.codePage) {}
 
 int sayTerminalNeeded() {
   std::cerr << "bravik: standard input and output must be a terminal\n";

@@ -2,14 +2,8 @@
 // The real machine: this computer's terminal, files, clock and sound card behind the PC's
 // services. runOnRealMachine is what main calls.
 #include <functional>
-#include <memory>
 
-#include "host/dos_files.h"
-#include "host/sound_device.h"
-#include "host/stand_ins.h"
-#include "host/system_clock.h"
-#include "host/system_random.h"
-#include "platform/ansi_driver.h"
+#include "host/desktop_machine.h"
 #include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/video.h"
@@ -27,24 +21,16 @@ class RealMachine {
   // Takes over the terminal (throws std::runtime_error when there is none) and opens the
   // sound device; files are those of the current directory.
   explicit RealMachine(const TerminalOptions& options);
-  ~RealMachine();
   RealMachine(const RealMachine&) = delete;
   RealMachine& operator=(const RealMachine&) = delete;
 
-  platform::Machine& machine() { return machine_; }
+  platform::Machine& machine() { return host_.machine(); }
 
  private:
   platform::VideoState video_;
   Terminal terminal_;
   TerminalSession session_;
-  host::SystemClock clock_;
-  host::SystemRandom random_;
-  host::DosFiles files_;
-  platform::AnsiDriver ansi_;
-  host::BuiltInAnsiPrograms programs_;
-  host::NoSerialDriver serial_;
-  std::unique_ptr<host::SoundDevice> sound_;
-  platform::Machine machine_;
+  host::DesktopMachine host_;  // last: its sound stops before the terminal is given back
 };
 
 // Says on standard error that the game needs a terminal; gives the status to end with, 1.
