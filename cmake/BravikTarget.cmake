@@ -28,6 +28,9 @@ function(bravik_library name dir)
   endif()
   add_library(${name} STATIC ${sources})
   bravik_target(${name})
+  # Every library sees all of src/ (includes name their folder: "platform/files.h"), so the
+  # compiler cannot tell an include in the wrong direction: tools/check_includes.sh, one of
+  # the tests, holds them to the README's table.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
