@@ -10,6 +10,7 @@ function(bravik_target name)
     target_compile_options(${name} PRIVATE -Wno-restrict)
   endif()
   if(BRAVIK_WERROR)
+    # The tests' builds (make test, CI): only the project's own code, never a library's headers.
     target_compile_options(${name} PRIVATE -Werror)
   endif()
   if(BRAVIK_SANITIZE)
