@@ -7,17 +7,19 @@ BUILD  ?= build
 TEST   ?= build-test
 ASAN   ?= build-asan
 PLAY   ?= play
+# make test FORMAT_CHECK=OFF leaves out the check of the sources' format.
+FORMAT_CHECK ?= ON
 # make install PREFIX=~/.local; without PREFIX, CMake's own prefix (/usr/local unless configured).
 PREFIX ?=
 TOOLS   = bravik-cfg ansidat bravik-music
 .DEFAULT_GOAL := play
 
 .PHONY: play test build build-test build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build \
-        fuzz-ci soak clean install packages song-report web web-test serve-web web-screenshots
+        fuzz-ci soak clean install packages song-report web web-test serve-web web-screenshots format
 
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh).
 PACKAGE_GROUPS = build \
-  $(if $(filter test test-release test-asan test-web bench bench-web soak build-test,$(MAKECMDGOALS)),tests) \
+  $(if $(filter test test-release test-asan test-web bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
   $(if $(filter web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web)
 
@@ -36,8 +38,8 @@ build: packages
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_WERROR=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The tests' builds: warnings are errors.
-TEST_OPTIONS = -DBRAVIK_WERROR=ON
+# The tests' builds: warnings are errors, and the sources' format is checked with the tests.
+TEST_OPTIONS = -DBRAVIK_WERROR=ON -DBRAVIK_FORMAT_CHECK=$(FORMAT_CHECK)
 
 build-test: packages
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Release $(TEST_OPTIONS)
@@ -56,7 +58,7 @@ test-asan: build-asan
 
 # Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
 # page in a real browser where emscripten and chromium are installed. Among the tests, the
-# includes are held to the README's table of folders.
+# includes are held to the README's table of folders and the sources to .clang-format.
 test: test-release test-asan test-web
 
 # The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications).
@@ -91,6 +93,10 @@ soak: build-test
 
 clean:
 	rm -rf $(BUILD) $(TEST) $(ASAN) $(FUZZ) $(WEB) $(WEB_TEST)
+
+# The sources in the project's format (.clang-format, with Debian 12's clang-format 14), in place.
+format: packages
+	bash tools/check_format.sh --fix
 
 # The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
 .PHONY: screenshots

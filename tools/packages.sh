@@ -14,8 +14,9 @@ packages_of() {
   case "$1" in
     # The game, its tools and its data; the window's fonts are read at run time.
     build) echo cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux ;;
-    # The unit, scenario and end-to-end tests, and the benchmarks built beside them.
-    tests) echo libgtest-dev libgmock-dev libbenchmark-dev ;;
+    # The unit, scenario and end-to-end tests, the benchmarks built beside them, and the
+    # formatter the format check and make format are pinned to.
+    tests) echo libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 ;;
     # libFuzzer with the sanitizers.
     fuzz) echo clang libclang-rt-14-dev ;;
     # The web page (its own build folder), its local server and its tests in a real browser,
