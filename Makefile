@@ -15,13 +15,14 @@ TOOLS   = bravik-cfg ansidat bravik-music
 .DEFAULT_GOAL := play
 
 .PHONY: play test build build-test build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build \
-        fuzz-ci soak clean install packages song-report web web-test serve-web web-screenshots format
+        fuzz-ci soak clean install packages song-report web web-test serve-web web-screenshots format tidy
 
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh).
 PACKAGE_GROUPS = build \
   $(if $(filter test test-release test-asan test-web bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
-  $(if $(filter web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web)
+  $(if $(filter web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web) \
+  $(if $(filter tidy,$(MAKECMDGOALS)),tidy)
 
 packages:
 	@bash tools/packages.sh $(PACKAGE_GROUPS)
@@ -97,6 +98,11 @@ clean:
 # The sources in the project's format (.clang-format, with Debian 12's clang-format 14), in place.
 format: packages
 	bash tools/check_format.sh --fix
+
+# clang-tidy's checks of .clang-tidy over the project's code, with the player's build's
+# compile_commands.json; not part of make test. Fails when it finds anything.
+tidy: build
+	bash tools/tidy.sh $(BUILD) $(JOBS)
 
 # The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
 .PHONY: screenshots
