@@ -12,8 +12,8 @@
 #include "memory_use.h"
 #include "music/module_format.h"
 #include "music/player.h"
-#include "music/song_module.h"
 #include "music/work_area.h"
+#include "music_tools/song_module.h"
 #include "quiet_devices.h"
 
 namespace bravik::hardening {

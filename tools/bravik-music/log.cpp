@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "tune.h"
 #include "music/module_format.h"
-#include "music/register_log.h"
+#include "music_tools/register_log.h"
 
 namespace bravik::tools {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "music/player.h"
-#include "music/render.h"
 #include "music/work_area.h"
+#include "music_tools/render.h"
 #include "opl2/chip.h"
 #include "opl2/resampler.h"
 #include "opl2/write_queue.h"
