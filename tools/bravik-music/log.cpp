@@ -1,5 +1,5 @@
 // bravik-music log FILE.amd --ticks N: every register write and timer divisor of starting the
-// player, N ticks and stopping it, in the register-log format (music/register_log.h).
+// player, N ticks and stopping it, in the register-log format (music_tools/register_log.h).
 #include <charconv>
 #include <cstdio>
 #include <iostream>
