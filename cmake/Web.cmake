@@ -49,7 +49,7 @@ endforeach()
 target_link_options(bravik-game PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createBravikGame -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH -sEXPORTED_RUNTIME_METHODS=ccall
+  -sALLOW_MEMORY_GROWTH -sEXPORTED_RUNTIME_METHODS=ccall,abort
   ${preload_options})
 set_target_properties(bravik-game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${page_out}
                       LINK_DEPENDS "${preloaded};${BRAVIK_WEB_FONTS}")
