@@ -17,6 +17,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './browser.mjs';
+import { checkFailures } from './failures.mjs';
 import { readScript } from './script.mjs';
 import { servePage } from './serve.mjs';
 
@@ -338,6 +339,7 @@ async function main() {
     const context = await browser.createBrowserContext();
     await checkReportIntervals(await context.newPage(), server.url);
     await context.close();
+    await checkFailures(browser, server.url, { check, waitFor });
   } finally {
     await close();
     await server.close();
