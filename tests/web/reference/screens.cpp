@@ -229,7 +229,7 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
   host::FrozenTimeOfDay clock(pc.clock, run.clock);
   host::ReplayRandom random(run.seed);
   platform::Machine machine{pc.video, keys, clock, random, pc.files, pc.standardOutput,
-                            pc.programs, pc.serial, pc.timer, pc.opl2};
+                            pc.programs, pc.serial, pc.timer, pc.opl2, pc.questions};
   try {
     (void)pc.run([&](platform::Machine&) { flow::playOnMachine(machine); });
   } catch (const scripted::ScriptExhausted&) {
