@@ -1,5 +1,5 @@
-// The on-screen buttons of a touch screen: what the game asks, as the game's side reads its
-// screen, and the buttons that answer it.
+// The on-screen buttons of a touch screen: what the game asks, as it says before each wait for a
+// key, and the buttons that answer it.
 
 // The game's side numbers what it asks so (setPrompt's first argument).
 export const ask = { anyKey: 0, gallery: 1, name: 2, guess: 3, yesNo: 4, player: 5 };
