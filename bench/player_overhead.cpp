@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "music/render.h"
+#include "music_tools/render.h"
 #include "opl2/card.h"
 #include "opl2/sound_clock.h"
 

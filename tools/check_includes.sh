@@ -18,8 +18,9 @@ cd "${1:-$(dirname "$0")/..}"
 # folder inside one, or a test folder; USES are src/ folders (with what they use) or headers.
 exceptions=(
   "src/web/programs|flow|the page's programs bring the game and the web front end together, as src/main.cpp does"
-  "tests/web|flow tests/hardening/data_files.h|the web front end is tested playing the game, with the shipped data files"
+  "tests/web|flow music_tools|the web front end is tested playing the game, and its card against the offline render"
   "tests/window|flow terminal|the window is held key for key and screen for screen against the terminal"
+  "tests/flow|music_tools|the game's music points are tested with songs compiled for the test"
 )
 # Test folders that mirror no library: they test whole programs, so they may use anything.
 test_programs=(tests/hardening tests/tools)

@@ -10,7 +10,7 @@
 #include "faulty_files.h"
 #include "flow/flow_fixture.h"
 #include "flow/game.h"
-#include "music/song_module.h"
+#include "music_tools/song_module.h"
 #include "scripted/machine.h"
 #include "state/high_scores.h"
 #include "state/settings.h"
@@ -72,7 +72,8 @@ class GameRig {
   scripted::ScriptedMachine pc;
   FaultyFiles files{pc.files};
   platform::Machine machine{pc.video,          pc.keyboard, pc.clock,  pc.random, files,
-                            pc.standardOutput, pc.programs, pc.serial, pc.timer,  pc.opl2};
+                            pc.standardOutput, pc.programs, pc.serial, pc.timer,  pc.opl2,
+                            pc.questions};
   std::array<std::uint8_t, state::highScoreRecordSize> previousList{};
 
  private:

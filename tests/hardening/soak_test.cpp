@@ -11,12 +11,12 @@
 #include <random>
 #include <set>
 
-#include "data_files.h"
 #include "game_rig.h"
 #include "memory_use.h"
 #include "quiet_devices.h"
 #include "scripted/input.h"
 #include "state/play_clock.h"
+#include "support/data_files.h"
 
 namespace bravik::hardening {
 namespace {
@@ -196,8 +196,8 @@ struct SoakOutcome {
 SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
   GameRig rig;  // its files: the fixture pictures and quiet songs (shipped ones when built)
   bool shipped = false;
-  for (const auto& song : shippedSongs()) {
-    if (const auto bytes = shippedFile(song)) {
+  for (const auto& song : test_support::shippedSongs()) {
+    if (const auto bytes = test_support::shippedFile(song)) {
       rig.pc.files.put(song, std::span<const std::uint8_t>(*bytes));
       shipped = true;
     }
@@ -210,6 +210,7 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
   SeededRandom random(seed);
   QuietTimer timer;
   QuietChip chip;
+  QuietQuestions questions;
   long memoryAtStart = -1;
   // The music plays along (ticks with every number drawn), and memory is first sampled once
   // play has settled.
@@ -226,7 +227,8 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
     long& memoryAtStart;
   } ticking(random, timer, memoryAtStart);
   platform::Machine machine{rig.pc.video, keyboard, clock, ticking, rig.pc.files,
-                            rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, timer, chip};
+                            rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, timer, chip,
+                            questions};
   platform::Console console(machine.video, machine.keyboard, machine.clock);
   flow::Game game(machine, console, std::make_unique<flow::PlayerMusic>(machine));
   keyboard.watch(game, random);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "music/render.h"
-#include "music/render_vgm.h"
+#include "music_tools/render.h"
+#include "music_tools/render_vgm.h"
 #include "opl2/sound_clock.h"
 
 namespace bravik::music {

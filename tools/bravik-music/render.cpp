@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "music/render.h"
+#include "music_tools/render.h"
 #include "opl2/resampler.h"
 #include "platform/emulated_card.h"
 #include "support/files.h"

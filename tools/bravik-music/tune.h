@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "music/render_vgm.h"
-#include "music/render_walk.h"
-#include "music/song_data.h"
+#include "music_tools/render_vgm.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_data.h"
 #include "opl2/sound_clock.h"
 
 namespace bravik::tools {

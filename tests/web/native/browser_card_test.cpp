@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "music/player.h"
-#include "music/render.h"
 #include "music/work_area.h"
+#include "music_tools/render.h"
 #include "opl2/chip.h"
 #include "opl2/resampler.h"
 #include "opl2/write_queue.h"
-#include "hardening/data_files.h"
+#include "support/data_files.h"
 #include "web/chip_engine.h"
 
 namespace bravik::web {
@@ -42,7 +42,7 @@ class BrowserSide {
 };
 
 std::vector<std::uint8_t> songOrSkip(const char* name) {
-  auto song = hardening::shippedFile(name);
+  auto song = test_support::shippedFile(name);
   if (!song) return {};
   return *song;
 }

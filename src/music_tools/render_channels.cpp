@@ -1,8 +1,8 @@
-#include "music/render_channels.h"
+#include "music_tools/render_channels.h"
 
 #include <algorithm>
 
-#include "music/render.h"
+#include "music_tools/render.h"
 #include "opl2/write_queue.h"
 
 namespace bravik::music {
