@@ -1,21 +1,28 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+# The player's build (make play, install, bench, web) and the tests' own builds, which treat
+# a warning of the project's code as an error: a newer compiler's new warning stops the
+# tests, never a player's build.
 BUILD  ?= build
+TEST   ?= build-test
 ASAN   ?= build-asan
 PLAY   ?= play
+# make test FORMAT_CHECK=OFF leaves out the check of the sources' format.
+FORMAT_CHECK ?= ON
 # make install PREFIX=~/.local; without PREFIX, CMake's own prefix (/usr/local unless configured).
 PREFIX ?=
 TOOLS   = bravik-cfg ansidat bravik-music
 .DEFAULT_GOAL := play
 
-.PHONY: play test build build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build fuzz-ci soak \
-        clean install packages song-report web serve-web web-screenshots
+.PHONY: play test build build-test build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build \
+        fuzz-ci soak clean install packages song-report web web-test serve-web web-screenshots format tidy
 
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh).
 PACKAGE_GROUPS = build \
-  $(if $(filter test test-release test-asan test-web bench bench-web soak,$(MAKECMDGOALS)),tests) \
+  $(if $(filter test test-release test-asan test-web bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
-  $(if $(filter web serve-web test-web bench-web web-screenshots,$(MAKECMDGOALS)),web)
+  $(if $(filter web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web) \
+  $(if $(filter tidy,$(MAKECMDGOALS)),tidy)
 
 packages:
 	@bash tools/packages.sh $(PACKAGE_GROUPS)
@@ -29,22 +36,30 @@ play: build
 	cd $(PLAY) && ./bravik $(ARGS)
 
 build: packages
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_WERROR=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The tests' builds: warnings are errors, and the sources' format is checked with the tests.
+TEST_OPTIONS = -DBRAVIK_WERROR=ON -DBRAVIK_FORMAT_CHECK=$(FORMAT_CHECK)
+
+build-test: packages
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Release $(TEST_OPTIONS)
+	cmake --build $(TEST) -j $(JOBS)
+
 build-asan: packages
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DBRAVIK_SANITIZE=ON -DBRAVIK_BENCH=OFF
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DBRAVIK_SANITIZE=ON -DBRAVIK_BENCH=OFF $(TEST_OPTIONS)
 	cmake --build $(ASAN) -j $(JOBS)
 
-test-release: build
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+test-release: build-test
+	ctest --test-dir $(TEST) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
-# page in a real browser where emscripten and chromium are installed.
+# page in a real browser where emscripten and chromium are installed. Among the tests, the
+# includes are held to the README's table of folders and the sources to .clang-format.
 test: test-release test-asan test-web
 
 # The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications).
@@ -63,21 +78,31 @@ FUZZ_TARGETS   = $(patsubst fuzz/%.cpp,fuzz_%,$(wildcard fuzz/*.cpp))
 
 fuzz-build: packages
 	cmake -S . -B $(FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DBRAVIK_FUZZ=ON -DBRAVIK_SANITIZE=ON -DBRAVIK_TESTS=OFF -DBRAVIK_BENCH=OFF
+	  -DBRAVIK_FUZZ=ON -DBRAVIK_SANITIZE=ON -DBRAVIK_TESTS=OFF -DBRAVIK_BENCH=OFF -DBRAVIK_WERROR=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target $(FUZZ_TARGETS)
 
+# The shipped pictures and songs seed the fuzzers, from the tests' build where make test made them.
 fuzz: fuzz-build
-	bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(BUILD)/data
+	bash fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(TEST)/data
 
 fuzz-ci:
 	$(MAKE) fuzz FUZZ_SECONDS=30
 
 # The long soak: many hours of game and music instead of the few seconds the tests run.
-soak: build
-	BRAVIK_SOAK=long BRAVIK_DATA=$(abspath $(BUILD))/data $(BUILD)/tests/hardening_tests --gtest_filter='Soak*'
+soak: build-test
+	BRAVIK_SOAK=long BRAVIK_DATA=$(abspath $(TEST))/data $(TEST)/tests/hardening_tests --gtest_filter='Soak*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WEB)
+	rm -rf $(BUILD) $(TEST) $(ASAN) $(FUZZ) $(WEB) $(WEB_TEST)
+
+# The sources in the project's format (.clang-format, with Debian 12's clang-format 14), in place.
+format: packages
+	bash tools/check_format.sh --fix
+
+# clang-tidy's checks of .clang-tidy over the project's code, with the player's build's
+# compile_commands.json; not part of make test. Fails when it finds anything.
+tidy: build
+	bash tools/tidy.sh $(BUILD) $(JOBS)
 
 # The README's pictures, from scripted games on the test machine: docs/screenshots/*.png.
 .PHONY: screenshots
@@ -95,17 +120,27 @@ song-report: build
 
 # The web page: a folder of static files in $(WEB)/page, built with emscripten from the same
 # game code; the pictures, songs and fonts come from the native build. Debian's emscripten
-# finds its JavaScript modules through NODE_PATH.
+# finds its JavaScript modules through NODE_PATH. The browser tests build their own page in
+# $(WEB_TEST), from the tests' native build and with warnings as errors.
 WEB       ?= build-web
+WEB_TEST  ?= build-web-test
 WEB_PORT  ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 CHROMIUM  ?= $(shell command -v chromium || command -v chromium-browser || command -v google-chrome)
 
+# $(call web_page,NATIVE,WEB,WERROR): the page in WEB/page, with the data of the native build NATIVE.
+define web_page
+	cmake --build $(1) -j $(JOBS) --target web-data
+	emcmake cmake -S . -B $(2) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_WERROR=$(3) -DBRAVIK_DATA_DIR=$(abspath $(1))/data \
+	  -DBRAVIK_WEB_DATA_DIR=$(abspath $(1))/web > /dev/null
+	cmake --build $(2) -j $(JOBS)
+endef
+
 web: build
-	cmake --build $(BUILD) -j $(JOBS) --target web-data
-	emcmake cmake -S . -B $(WEB) -DCMAKE_BUILD_TYPE=Release -DBRAVIK_DATA_DIR=$(abspath $(BUILD))/data \
-	  -DBRAVIK_WEB_DATA_DIR=$(abspath $(BUILD))/web > /dev/null
-	cmake --build $(WEB) -j $(JOBS)
+	$(call web_page,$(BUILD),$(WEB),OFF)
+
+web-test: build-test
+	$(call web_page,$(TEST),$(WEB_TEST),ON)
 
 # Serves the page on this computer only: http://127.0.0.1:$(WEB_PORT)/
 serve-web: web
@@ -135,7 +170,7 @@ test-web: packages
 	@if ! missing=$$(bash tools/packages.sh --missing web); then \
 	  echo "test-web: the browser tests are skipped: $$missing not installed (make test-web installs them)"; \
 	else \
-	  $(MAKE) web tests/web/node_modules && cmake --build $(BUILD) -j $(JOBS) --target web_reference && \
-	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB)/page --reference $(BUILD)/tests/web_reference \
-	    --data $(BUILD)/data --fonts $(BUILD)/web; \
+	  $(MAKE) web-test tests/web/node_modules && cmake --build $(TEST) -j $(JOBS) --target web_reference && \
+	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB_TEST)/page --reference $(TEST)/tests/web_reference \
+	    --data $(TEST)/data --fonts $(TEST)/web; \
 	fi

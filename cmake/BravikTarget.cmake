@@ -10,6 +10,7 @@ function(bravik_target name)
     target_compile_options(${name} PRIVATE -Wno-restrict)
   endif()
   if(BRAVIK_WERROR)
+    # The tests' builds (make test, CI): only the project's own code, never a library's headers.
     target_compile_options(${name} PRIVATE -Werror)
   endif()
   if(BRAVIK_SANITIZE)
@@ -28,6 +29,9 @@ function(bravik_library name dir)
   endif()
   add_library(${name} STATIC ${sources})
   bravik_target(${name})
+  # Every library sees all of src/ (includes name their folder: "platform/files.h"), so the
+  # compiler cannot tell an include in the wrong direction: tools/check_includes.sh, one of
+  # the tests, holds them to the README's table.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian packages each part of the work needs, installed when they are missing:
 #
-#   tools/packages.sh GROUP...             groups: build, tests, fuzz, web
+#   tools/packages.sh GROUP...             groups: build, tests, fuzz, web, tidy
 #   tools/packages.sh --missing GROUP...   only names the missing ones (status 1 when any)
 #
 # make play, make test and .ci/run call it before they build. It says nothing when every
@@ -14,13 +14,16 @@ packages_of() {
   case "$1" in
     # The game, its tools and its data; the window's fonts are read at run time.
     build) echo cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux ;;
-    # The unit, scenario and end-to-end tests, and the benchmarks built beside them.
-    tests) echo libgtest-dev libgmock-dev libbenchmark-dev ;;
+    # The unit, scenario and end-to-end tests, the benchmarks built beside them, and the
+    # formatter the format check and make format are pinned to.
+    tests) echo libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 ;;
     # libFuzzer with the sanitizers.
     fuzz) echo clang libclang-rt-14-dev ;;
     # The web page (its own build folder), its local server and its tests in a real browser,
     # which drive chromium from node with an npm package.
     web) echo emscripten chromium nodejs npm python3 ;;
+    # make tidy's static checks.
+    tidy) echo clang-tidy-14 ;;
     *) return 1 ;;
   esac
 }
@@ -31,14 +34,14 @@ if [ "${1-}" = --missing ]; then
   shift
 fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: tools/packages.sh [--missing] GROUP...   (groups: build, tests, fuzz, web)" >&2
+  echo "usage: tools/packages.sh [--missing] GROUP...   (groups: build, tests, fuzz, web, tidy)" >&2
   exit 2
 fi
 
 wanted=()
 for group in "$@"; do
   if ! list=$(packages_of "$group"); then
-    echo "packages.sh: unknown group '$group' (groups: build, tests, fuzz, web)" >&2
+    echo "packages.sh: unknown group '$group' (groups: build, tests, fuzz, web, tidy)" >&2
     exit 2
   fi
   for p in $list; do

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "terminal/key_decoder.h"
+#include "platform/key_queue.h"
 
 namespace bravik::window {
 

@@ -4,7 +4,6 @@
 
 #include "host/quiet_stderr.h"
 #include "platform/exit.h"
-#include "terminal/renderer.h"
 #include "window/keys.h"
 
 namespace bravik::window {
