@@ -27,6 +27,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 add_subdirectory(src/opl2)
+add_subdirectory(src/card)
 add_subdirectory(src/platform)
 add_subdirectory(src/screen)
 add_subdirectory(src/music)
@@ -62,9 +63,10 @@ target_link_options(bravik-game PRIVATE
 set_target_properties(bravik-game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${page_out}
                       LINK_DEPENDS "${preloaded};${BRAVIK_WEB_FONTS}")
 
-# The audio thread's chip: the chip library and the engine alone, standalone WebAssembly with
-# no JavaScript of its own (the worklet instantiates it), built without exceptions.
-file(GLOB opl2_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/opl2/*.cpp)
+# The audio thread's chip: the chip and card libraries and the engine alone, standalone
+# WebAssembly with no JavaScript of its own (the worklet instantiates it), built without
+# exceptions.
+file(GLOB opl2_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/opl2/*.cpp ${PROJECT_SOURCE_DIR}/src/card/*.cpp)
 add_executable(bravik-chip ${web_src}/programs/chip.cpp ${web_src}/chip_engine.cpp ${opl2_sources})
 bravik_target(bravik-chip)
 target_include_directories(bravik-chip PRIVATE ${PROJECT_SOURCE_DIR}/src)
