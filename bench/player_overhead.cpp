@@ -14,7 +14,7 @@
 
 #include "card/card.h"
 #include "card/sound_clock.h"
-#include "music/render.h"
+#include "music_tools/render.h"
 
 namespace {
 

@@ -179,7 +179,7 @@ void idleWait(benchmark::State& state) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      _exit(terminal::runOnRealMachine([](platform::Machine& m) {
+      _exit(terminal::runOnTerminalMachine([](platform::Machine& m) {
         Board board;
         board.drawPass(1);
         m.video.showImage(board.video.text);

@@ -7,8 +7,8 @@
 
 #include "fuzz_support.h"
 #include "music/module_format.h"
-#include "music/song_module.h"
-#include "music/song_source.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 
 using namespace bravik;
 

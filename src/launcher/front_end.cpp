@@ -73,7 +73,7 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     if (const auto status = playInWindow(game, line, codePage, why)) return *status;
     sayTerminalInstead(why);
   }
-  return terminal::runOnRealMachine(game, terminal::TerminalOptions{codePage});
+  return terminal::runOnTerminalMachine(game, terminal::TerminalOptions{codePage});
 }
 
 }  // namespace bravik::launcher

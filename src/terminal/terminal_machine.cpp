@@ -16,7 +16,7 @@ ColourDepth environmentColourDepth() {
 
 }  // namespace
 
-RealMachine::RealMachine(const TerminalOptions& options)
+TerminalMachine::TerminalMachine(const TerminalOptions& options)
     : session_(terminal_, video_, environmentColourDepth(), options.codePage),
       host_(video_, session_, options.codePage) {}
 
@@ -25,10 +25,11 @@ int sayTerminalNeeded() {
   return 1;
 }
 
-int runOnRealMachine(const std::function<void(platform::Machine&)>& program, const TerminalOptions& options) {
+int runOnTerminalMachine(const std::function<void(platform::Machine&)>& program,
+                         const TerminalOptions& options) {
   if (!standardStreamsAreTerminals()) return sayTerminalNeeded();
   const host::ProgramEnding ending = host::runToEnding([&program, &options] {
-    RealMachine real(options);
+    TerminalMachine real(options);
     program(real.machine());
   });
   // The machine, and with it the terminal, is restored by now.

@@ -1,6 +1,6 @@
 #pragma once
-// The real machine: this computer's terminal, files, clock and sound card behind the PC's
-// services. runOnRealMachine is what main calls.
+// The terminal machine: this computer's terminal, files, clock and sound card behind the PC's
+// services. runOnTerminalMachine is what main calls.
 #include <functional>
 
 #include "host/desktop_machine.h"
@@ -16,13 +16,13 @@ struct TerminalOptions {
   platform::CodePage codePage = platform::CodePage::cp437();  // what the terminal shows and types
 };
 
-class RealMachine {
+class TerminalMachine {
  public:
   // Takes over the terminal (throws std::runtime_error when there is none) and opens the
   // sound device; files are those of the current directory.
-  explicit RealMachine(const TerminalOptions& options);
-  RealMachine(const RealMachine&) = delete;
-  RealMachine& operator=(const RealMachine&) = delete;
+  explicit TerminalMachine(const TerminalOptions& options);
+  TerminalMachine(const TerminalMachine&) = delete;
+  TerminalMachine& operator=(const TerminalMachine&) = delete;
 
   platform::Machine& machine() { return host_.machine(); }
 
@@ -36,9 +36,10 @@ class RealMachine {
 // Says on standard error that the game needs a terminal; gives the status to end with, 1.
 int sayTerminalNeeded();
 
-// Runs the program on the real machine and returns the exit status: 0 when it returns,
+// Runs the program on the terminal machine and returns the exit status: 0 when it returns,
 // ProgramExit's status when it ends that way (its report printed on stderr once the terminal
 // is restored), 130 after Ctrl-C, 1 when standard input or output is not a terminal.
-int runOnRealMachine(const std::function<void(platform::Machine&)>& program, const TerminalOptions& options = {});
+int runOnTerminalMachine(const std::function<void(platform::Machine&)>& program,
+                         const TerminalOptions& options = {});
 
 }  // namespace bravik::terminal

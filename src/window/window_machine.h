@@ -1,6 +1,6 @@
 #pragma once
-// The window machine: the real machine of the terminal front end with an SDL window in place
-// of the terminal. Files, random numbers and the sound card are the same as there.
+// The window machine: the terminal machine with an SDL window in place of the terminal. Files,
+// random numbers and the sound card are the same as there.
 #include <functional>
 
 #include "host/desktop_machine.h"
@@ -26,7 +26,7 @@ class WindowMachine {
   host::DesktopMachine host_;  // last: its sound stops before the window closes
 };
 
-// Runs the program in the window and returns the exit status, as runOnRealMachine does for
+// Runs the program in the window and returns the exit status, as runOnTerminalMachine does for
 // the terminal: 0 when it returns, ProgramExit's status (its report on stderr), 130 when the
 // window is closed or Ctrl+C pressed. Throws WindowError, before the program starts, when no
 // window can be opened.

@@ -32,7 +32,7 @@ TEST_F(Guessing, TheBoardPassPlacesEverything) {
   EXPECT_EQ(pc.attribute(23, 8), 1);
   EXPECT_EQ(pc.text(63, 8, 1), "0");
   // 150 of 225 sips: 66 %, 13 cells.
-  EXPECT_EQ(pc.text(11, 11, 13), std::string(13 * 3, ' ').replace(0, 39, "▒▒▒▒▒▒▒▒▒▒▒▒▒"));
+  EXPECT_EQ(pc.text(11, 11, 13), "▒▒▒▒▒▒▒▒▒▒▒▒▒");
   EXPECT_EQ(pc.attribute(23, 11), 4);
   EXPECT_NE(pc.text(24, 11, 1), "▒");
   const int titleColumn = 40 - static_cast<int>(texts::titleLine.size() / 2);

@@ -4,7 +4,7 @@
 
 #include "flow/game.h"
 #include "flow_fixture.h"
-#include "music/song_module.h"
+#include "music_tools/song_module.h"
 #include "platform/exit.h"
 
 namespace bravik::flow::testing {

@@ -10,7 +10,7 @@
 #include "faulty_files.h"
 #include "flow/flow_fixture.h"
 #include "flow/game.h"
-#include "music/song_module.h"
+#include "music_tools/song_module.h"
 #include "scripted/machine.h"
 #include "state/high_scores.h"
 #include "state/settings.h"

@@ -7,14 +7,14 @@
 #include <memory>
 #include <random>
 
-#include "data_files.h"
 #include "game_rig.h"
 #include "memory_use.h"
 #include "music/module_format.h"
 #include "music/player.h"
-#include "music/song_module.h"
 #include "music/work_area.h"
+#include "music_tools/song_module.h"
 #include "quiet_devices.h"
+#include "support/data_files.h"
 
 namespace bravik::hardening {
 namespace {
@@ -120,8 +120,8 @@ void expectSound(const PlayReport& r, int ticks) {
 TEST(SoakMusic, EveryShippedSongForHours) {
   const int ticks = (longSoak() ? 12 : 1) * ticksPerHour;
   int played = 0;
-  for (const auto& name : shippedSongs()) {
-    const auto bytes = shippedFile(name);
+  for (const auto& name : test_support::shippedSongs()) {
+    const auto bytes = test_support::shippedFile(name);
     if (!bytes) continue;
     SCOPED_TRACE(name);
     ASSERT_FALSE(music::moduleProblem(*bytes).has_value());

@@ -11,12 +11,12 @@
 #include <random>
 #include <set>
 
-#include "data_files.h"
 #include "game_rig.h"
 #include "memory_use.h"
 #include "quiet_devices.h"
 #include "scripted/input.h"
 #include "state/play_clock.h"
+#include "support/data_files.h"
 
 namespace bravik::hardening {
 namespace {
@@ -196,8 +196,8 @@ struct SoakOutcome {
 SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
   GameRig rig;  // its files: the fixture pictures and quiet songs (shipped ones when built)
   bool shipped = false;
-  for (const auto& song : shippedSongs()) {
-    if (const auto bytes = shippedFile(song)) {
+  for (const auto& song : test_support::shippedSongs()) {
+    if (const auto bytes = test_support::shippedFile(song)) {
       rig.pc.files.put(song, std::span<const std::uint8_t>(*bytes));
       shipped = true;
     }

@@ -72,7 +72,7 @@ class GameUnderPty : private GameFolder, public test_support::PtySession {
   static int playIn(const std::string& where) {
     if (chdir(where.c_str()) != 0) return 99;
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
-    return terminal::runOnRealMachine([](platform::Machine& m) { flow::playOnMachine(m); });
+    return terminal::runOnTerminalMachine([](platform::Machine& m) { flow::playOnMachine(m); });
   }
 };
 

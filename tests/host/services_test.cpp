@@ -1,8 +1,10 @@
 // The host's small services: the clock, the random numbers, the DOS stand-ins.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "host/stand_ins.h"
@@ -11,6 +13,27 @@
 
 namespace bravik::host {
 namespace {
+
+// The time zone set for one test and the one before given back after it, so that the tests
+// after it in the same program see the zone they were started with.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* before = std::getenv("TZ")) before_ = before;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (before_) ::setenv("TZ", before_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
 
 TEST(SystemRandom, UniformBelowTheBound) {
   SystemRandom random;
@@ -32,8 +55,7 @@ TEST(SystemRandom, UniformBelowTheBound) {
 }
 
 TEST(SystemClock, LocalTimeOfDayWithHundredths) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  const ScopedTimeZone utc("UTC");
   // 2026-12-23 14:53:07.456 UTC
   EXPECT_EQ(localTimeOfDay(1798037587, 456'000'000), (platform::TimeOfDay{14, 53, 7, 45}));
   EXPECT_EQ(localTimeOfDay(1798070399, 999'999'999), (platform::TimeOfDay{23, 59, 59, 99}));

@@ -37,7 +37,7 @@ void show(platform::Machine& m, const std::string& text, int row = 1) {
 class PtyRun : public test_support::PtySession {
  public:
   explicit PtyRun(std::function<void(platform::Machine&)> program, unsigned short columns = 80, unsigned short rows = 25)
-      : PtySession([program = std::move(program)] { return runOnRealMachine(program); }, columns, rows) {}
+      : PtySession([program = std::move(program)] { return runOnTerminalMachine(program); }, columns, rows) {}
 };
 
 void expectRestored(const PtyRun& run) { test_support::expectGivenBack(run, restoreSequence); }
@@ -191,7 +191,7 @@ TEST(TerminalRestore, ASignalWhileTheTerminalIsTakenOverGivesItBack) {
       [&ready] {
         fillTheTerminal();
         (void)::write(ready[1], "!", 1);
-        return runOnRealMachine(readyProgram);
+        return runOnTerminalMachine(readyProgram);
       },
       80, 25);
   ::close(ready[1]);
@@ -246,7 +246,7 @@ TEST(TerminalRestore, NoTerminalSaysSoAndExitsWithOne) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(error[1], 2);
-    _exit(runOnRealMachine([](platform::Machine&) { _exit(99); }));
+    _exit(runOnTerminalMachine([](platform::Machine&) { _exit(99); }));
   }
   close(error[1]);
   int status = 0;

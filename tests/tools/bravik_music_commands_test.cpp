@@ -12,10 +12,10 @@
 
 #include "host/sound_device.h"
 #include "music/module_builder.h"
-#include "music/render.h"
-#include "music/render_vgm.h"
-#include "music/render_walk.h"
-#include "music/song_module.h"
+#include "music_tools/render.h"
+#include "music_tools/render_vgm.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_module.h"
 #include "tools/music_tool.h"
 
 namespace bravik::music {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "card/sound_clock.h"
-#include "music/render.h"
-#include "music/render_vgm.h"
+#include "music_tools/render.h"
+#include "music_tools/render_vgm.h"
 
 namespace bravik::music {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "music/module_builder.h"
-#include "music/render.h"
-#include "music/render_walk.h"
+#include "music_tools/render.h"
+#include "music_tools/render_walk.h"
 
 namespace bravik::music {
 namespace {

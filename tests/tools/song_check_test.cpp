@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "music/song_module.h"
-#include "music/song_source.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 #include "tools/music_tool.h"
 
 namespace bravik::music {

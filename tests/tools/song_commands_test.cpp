@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "music/song_module.h"
-#include "music/song_source.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 #include "tools/music_tool.h"
 #include "tools/song_scramble.h"
 

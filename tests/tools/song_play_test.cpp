@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "music/player.h"
-#include "music/render_walk.h"
-#include "music/song_module.h"
-#include "music/song_source.h"
 #include "music/work_area.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 #include "scripted/devices.h"
 #include "tools/song_scramble.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "music/song_data.h"
+#include "music_tools/song_data.h"
 
 namespace bravik::music::testing {
 

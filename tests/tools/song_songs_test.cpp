@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "music/render_walk.h"
-#include "music/song_module.h"
-#include "music/song_source.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 
 namespace bravik::music {
 namespace {

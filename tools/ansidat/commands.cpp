@@ -271,7 +271,7 @@ int show(const Arguments& args, platform::CodePage codePage) {
   if (!data) return 1;
   // Through the game's own path: the output channel into the real machine's ANSI driver, on
   // the 80x25 screen the terminal front end shows.
-  return terminal::runOnRealMachine([&](platform::Machine& machine) {
+  return terminal::runOnTerminalMachine([&](platform::Machine& machine) {
     screen::OutputChannel channel;
     screen::setUpChannel(channel, machine.standardOutput, machine.serial, 0);
     machine.video.setCursorShape(platform::cursorHidden);

@@ -4,8 +4,8 @@
 
 #include "commands.h"
 #include "tune.h"
-#include "music/song_module.h"
-#include "music/song_source.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 
 namespace bravik::tools {
 

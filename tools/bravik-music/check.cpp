@@ -6,9 +6,9 @@
 #include "check.h"
 #include "commands.h"
 #include "music/module_format.h"
-#include "music/render_walk.h"
-#include "music/song_module.h"
-#include "music/song_source.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_module.h"
+#include "music_tools/song_source.h"
 #include "tune.h"
 
 namespace bravik::tools {

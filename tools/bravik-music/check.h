@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "music/render_channels.h"
-#include "music/render_walk.h"
-#include "music/song_data.h"
+#include "music_tools/render_channels.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_data.h"
 
 namespace bravik::tools::check {
 

@@ -4,7 +4,7 @@
 
 #include "check.h"
 #include "music/opl2_output.h"
-#include "music/render.h"
+#include "music_tools/render.h"
 
 namespace bravik::tools::check {
 namespace {

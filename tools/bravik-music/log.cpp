@@ -1,5 +1,5 @@
 // bravik-music log FILE.amd --ticks N: every register write and timer divisor of starting the
-// player, N ticks and stopping it, in the register-log format (music/register_log.h).
+// player, N ticks and stopping it, in the register-log format (music_tools/register_log.h).
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "tune.h"
 #include "music/module_format.h"
-#include "music/register_log.h"
+#include "music_tools/register_log.h"
 
 namespace bravik::tools {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "card/resampler.h"
-#include "music/render.h"
+#include "music_tools/render.h"
 #include "platform/emulated_card.h"
 #include "support/files.h"
 #include "tune.h"

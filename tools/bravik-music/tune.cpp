@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "music/module_format.h"
-#include "music/render.h"
-#include "music/song_module.h"
+#include "music_tools/render.h"
+#include "music_tools/song_module.h"
 #include "support/files.h"
 #include "support/text.h"
 

@@ -11,9 +11,9 @@
 
 #include "card/sound_clock.h"
 #include "commands.h"
-#include "music/render_vgm.h"
-#include "music/render_walk.h"
-#include "music/song_data.h"
+#include "music_tools/render_vgm.h"
+#include "music_tools/render_walk.h"
+#include "music_tools/song_data.h"
 
 namespace bravik::tools {
 

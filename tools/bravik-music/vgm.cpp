@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "music/render.h"
+#include "music_tools/render.h"
 #include "tune.h"
 
 namespace bravik::tools {

@@ -10,11 +10,11 @@
 
 #include "card/resampler.h"
 #include "card/write_queue.h"
-#include "hardening/data_files.h"
 #include "music/player.h"
-#include "music/render.h"
 #include "music/work_area.h"
+#include "music_tools/render.h"
 #include "opl2/chip.h"
+#include "support/data_files.h"
 #include "web/chip_engine.h"
 
 namespace bravik::web {
@@ -42,7 +42,7 @@ class BrowserSide {
 };
 
 std::vector<std::uint8_t> songOrSkip(const char* name) {
-  auto song = hardening::shippedFile(name);
+  auto song = test_support::shippedFile(name);
   if (!song) return {};
   return *song;
 }

@@ -11,8 +11,8 @@
 #include "host/replay.h"
 #include "platform/watched_keyboard.h"
 #include "scripted/machine.h"
-#include "hardening/data_files.h"
 #include "state/settings.h"
+#include "support/data_files.h"
 
 namespace bravik::web {
 namespace {
@@ -45,7 +45,7 @@ std::vector<std::string> promptsOfAGame(scripted::ScriptedMachine& pc) {
 }
 
 TEST(TouchPrompt, FollowsAWholeGame) {
-  const auto archive = hardening::shippedFile("Ansi.dat");
+  const auto archive = test_support::shippedFile("Ansi.dat");
   if (!archive) GTEST_SKIP() << "BRAVIK_DATA has no Ansi.dat";
   scripted::ScriptedMachine pc;
   pc.files.put("Ansi.dat", *archive);

@@ -1,4 +1,4 @@
-#include "music/render.h"
+#include "music_tools/render.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "music/render_channels.h"
+#include "music_tools/render_channels.h"
 
 #include <algorithm>
 
 #include "card/write_queue.h"
-#include "music/render.h"
+#include "music_tools/render.h"
 
 namespace bravik::music {
 namespace {

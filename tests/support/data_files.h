@@ -1,6 +1,7 @@
 #pragma once
 // The shipped pictures and songs from the build's data folder (BRAVIK_DATA), for tests that
 // play the real thing; a test skips itself when the folder is not there.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace bravik::hardening {
+namespace bravik::test_support {
 
 inline std::optional<std::vector<std::uint8_t>> shippedFile(const std::string& name) {
   const char* folder = std::getenv("BRAVIK_DATA");
@@ -24,4 +25,4 @@ inline const std::vector<std::string>& shippedSongs() {
   return songs;
 }
 
-}  // namespace bravik::hardening
+}  // namespace bravik::test_support

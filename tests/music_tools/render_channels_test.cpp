@@ -1,6 +1,6 @@
 // A recorded song played again one channel at a time adds up to the song as the card plays it
 // (but for the chip's rest: a silent operator gives 0 or -1 by the sign of its phase).
-#include "music/render_channels.h"
+#include "music_tools/render_channels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "music/module_builder.h"
-#include "music/render.h"
+#include "music_tools/render.h"
 
 namespace bravik::music {
 namespace {

@@ -1,4 +1,4 @@
-#include "music/song_source.h"
+#include "music_tools/song_source.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "music/render_vgm.h"
+#include "music_tools/render_vgm.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "music/song_module.h"
+#include "music_tools/song_module.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "music/render_walk.h"
+#include "music_tools/render_walk.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "music/song_data.h"
+#include "music_tools/song_data.h"
 
 namespace bravik::music {
 

@@ -1,4 +1,4 @@
-#include "music/register_log.h"
+#include "music_tools/register_log.h"
 
 #include <gtest/gtest.h>
 

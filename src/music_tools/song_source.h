@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "music/song_data.h"
-#include "music/song_module.h"
+#include "music_tools/song_data.h"
+#include "music_tools/song_module.h"
 
 namespace bravik::music {
 
