@@ -6,22 +6,16 @@
 namespace bravik::opl2::baseline {
 namespace {
 
+// The live tables with the sign moved to bit 15, and their outputs' positive half.
 WaveTables build() {
   const Tables& t = tables();
   WaveTables w;
-  for (int p = 0; p < 1024; ++p) {
-    const int quarter = p >> 8;
-    const std::uint16_t forward = t.logSin[p & 255];
-    const std::uint16_t mirrored = t.logSin[255 - (p & 255)];
-    const std::uint16_t odd = (quarter & 1) ? mirrored : forward;
-    const bool secondHalf = quarter >= 2;
-    w.wave[0][p] = secondHalf ? static_cast<std::uint16_t>(odd | 0x8000) : odd;
-    w.wave[1][p] = secondHalf ? waveSilent : odd;
-    w.wave[2][p] = odd;
-    w.wave[3][p] = (quarter & 1) ? waveSilent : forward;
-  }
-  for (int level = 0; level < 8192; ++level)
-    w.magnitude[level] = static_cast<std::int16_t>(((1024 + t.expRom[255 - (level & 255)]) * 2) >> (level >> 8));
+  for (std::size_t k = 0; k < 4; ++k)
+    for (std::size_t p = 0; p < 1024; ++p) {
+      const std::uint16_t e = t.wave[k][p];
+      w.wave[k][p] = static_cast<std::uint16_t>((e & (waveNegative - 1)) | ((e & waveNegative) != 0 ? 0x8000 : 0));
+    }
+  for (std::size_t level = 0; level < w.magnitude.size(); ++level) w.magnitude[level] = t.output[level];
   return w;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // FROZEN YARDSTICK for bench/opl2_chip.cpp only: the waveform and level tables the yardstick's
 // sample loop read, as the chip had them then (the sign at bit 15 of a waveform entry, the
-// magnitude of every level apart), built from the live chip's ROMs.
+// magnitude of every level apart), made from the live chip's tables.
 #include <array>
 #include <cstdint>
 
