@@ -26,16 +26,7 @@ endforeach()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-add_subdirectory(src/opl2)
-add_subdirectory(src/card)
-add_subdirectory(src/platform)
-add_subdirectory(src/screen)
-add_subdirectory(src/music)
-add_subdirectory(src/state)
-add_subdirectory(src/flow)
-add_subdirectory(src/host)
-add_subdirectory(src/window)
-add_subdirectory(src/web)
+bravik_add_libraries()
 
 set(page_out ${PROJECT_BINARY_DIR}/page)
 file(MAKE_DIRECTORY ${page_out})
@@ -58,20 +49,40 @@ endforeach()
 target_link_options(bravik-game PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createBravikGame -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH -sEXPORTED_RUNTIME_METHODS=ccall
+  -sALLOW_MEMORY_GROWTH -sEXPORTED_RUNTIME_METHODS=ccall,abort
   ${preload_options})
 set_target_properties(bravik-game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${page_out}
                       LINK_DEPENDS "${preloaded};${BRAVIK_WEB_FONTS}")
 
-# The audio thread's chip: the chip and card libraries and the engine alone, standalone
-# WebAssembly with no JavaScript of its own (the worklet instantiates it), built without
-# exceptions.
-file(GLOB opl2_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/opl2/*.cpp ${PROJECT_SOURCE_DIR}/src/card/*.cpp)
-add_executable(bravik-chip ${web_src}/programs/chip.cpp ${web_src}/chip_engine.cpp ${opl2_sources})
-bravik_target(bravik-chip)
-target_include_directories(bravik-chip PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(bravik-chip PRIVATE -fno-exceptions -O3)
-target_link_options(bravik-chip PRIVATE -fno-exceptions -sSTANDALONE_WASM --no-entry -sALLOW_MEMORY_GROWTH)
+# The chip on its own, for the audio thread's program and the chip's benchmark: built for speed
+# and without exceptions (neither program has anything to catch them), so compiled once more
+# than for the game, from the same sources, into one library both link.
+function(bravik_without_exceptions name)
+  bravik_target(${name})
+  target_compile_options(${name} PRIVATE -fno-exceptions -O3)
+  target_link_options(${name} PRIVATE -fno-exceptions)
+endfunction()
+# The libraries the chip engine runs on: their sources, wherever their folders are.
+set(chip_libraries bravik_opl2 bravik_card)
+set(chip_sources)
+foreach(library ${chip_libraries})
+  get_target_property(sources ${library} SOURCES)
+  get_target_property(folder ${library} SOURCE_DIR)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+    list(APPEND chip_sources ${source})
+  endforeach()
+endforeach()
+add_library(bravik_opl2_standalone STATIC ${chip_sources})
+bravik_without_exceptions(bravik_opl2_standalone)
+target_include_directories(bravik_opl2_standalone PUBLIC ${PROJECT_SOURCE_DIR}/src)
+
+# The audio thread's chip: the chip, the card's write queue and resampler, and the engine
+# alone, standalone WebAssembly with no JavaScript of its own (the worklet instantiates it).
+add_executable(bravik-chip ${web_src}/programs/chip.cpp ${web_src}/chip_engine.cpp)
+bravik_without_exceptions(bravik-chip)
+target_link_libraries(bravik-chip PRIVATE bravik_opl2_standalone)
+target_link_options(bravik-chip PRIVATE -sSTANDALONE_WASM --no-entry -sALLOW_MEMORY_GROWTH)
 set_target_properties(bravik-chip PROPERTIES SUFFIX ".wasm" RUNTIME_OUTPUT_DIRECTORY ${page_out})
 
 # The page's own files beside them; the page offers the songs in its settings.
@@ -92,9 +103,9 @@ list(APPEND page_copies ${page_out}/fonts-licence.txt)
 add_custom_target(web_page ALL DEPENDS ${page_copies} bravik-game bravik-chip)
 
 # The chip's speed as WebAssembly, under Node (make bench-web).
-add_executable(bench_opl2_wasm ${PROJECT_SOURCE_DIR}/bench/wasm/opl2_chip.cpp ${opl2_sources})
-bravik_target(bench_opl2_wasm)
-target_include_directories(bench_opl2_wasm PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
-target_compile_options(bench_opl2_wasm PRIVATE -fno-exceptions -O3)
-target_link_options(bench_opl2_wasm PRIVATE -fno-exceptions -sENVIRONMENT=node -sSINGLE_FILE)
+add_executable(bench_opl2_wasm ${PROJECT_SOURCE_DIR}/bench/wasm/opl2_chip.cpp)
+bravik_without_exceptions(bench_opl2_wasm)
+target_link_libraries(bench_opl2_wasm PRIVATE bravik_opl2_standalone)
+target_include_directories(bench_opl2_wasm PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+target_link_options(bench_opl2_wasm PRIVATE -sENVIRONMENT=node -sSINGLE_FILE)
 set_target_properties(bench_opl2_wasm PROPERTIES SUFFIX ".js")

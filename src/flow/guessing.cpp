@@ -9,6 +9,18 @@ namespace bravik::flow {
 
 namespace {
 
+// The turn holder is asked every question of a turn; `keys` all codes unless given.
+platform::Question turnQuestion(const Game& game, platform::Asked asked,
+                                platform::KeyCodes keys = platform::KeyCodes::all()) {
+  return {.asked = asked, .slot = state::turnHolderSlot(game.state), .keys = keys};
+}
+
+// A key that goes on after a result; it takes one code, so an arrow leaves its scan code.
+void acknowledge(Game& game) {
+  game.machine.questions.ask(turnQuestion(game, platform::Asked::anyKey));
+  (void)game.console.readKey();
+}
+
 void drawBoard(Game& game) {
   platform::Console& console = game.console;
   state::GameState& s = game.state;
@@ -34,10 +46,13 @@ bool confirmEnd(Game& game) {
   console.setTextColour(14);
   console.moveCursor(31, 13);
   console.write("Are you sure? [Y/N]");
+  // Only Y and N answer, in either case (the game upper-cases the key).
+  const platform::Question question = turnQuestion(game, platform::Asked::yesNo, {'Y', 'y', 'N', 'n'});
+  game.machine.questions.ask(question);
   for (;;) {
-    const std::uint8_t answer = state::upCase(console.readKey());
-    if (answer == 'Y') return true;
-    if (answer == 'N') return false;
+    const std::uint8_t key = console.readKey();
+    if (!question.keys.contains(key)) continue;
+    return state::upCase(key) == 'Y';
   }
 }
 
@@ -53,15 +68,16 @@ void rightGuess(Game& game) {
   state::GameState& s = game.state;
   showResult(game, "Right ..... It was ");
   ++s.pot;
-  (void)game.console.readKey();
+  acknowledge(game);
   ++s.streak;
   if (s.streak < 3) return;
   // Kept on purpose: any key but Y declines, so the question comes back after every further
   // right guess; an arrow declines with its 0 and leaves its scan code as the next guess.
   screen::writeCentered(game.console, "Would you pass it on? [Y/N]", 13);
+  game.machine.questions.ask(turnQuestion(game, platform::Asked::yesNo));
   if (state::upCase(game.console.readKey()) == 'Y') {
     s.streak = 0;
-    state::handOnTurn(s, game.console);
+    state::handOnTurn(s, game.console, game.machine.questions);
   }
 }
 
@@ -78,7 +94,7 @@ void wrongGuess(Game& game) {
   }
   s.pot = 1;
   s.streak = 0;
-  (void)game.console.readKey();
+  acknowledge(game);
 }
 
 }  // namespace
@@ -86,10 +102,13 @@ void wrongGuess(Game& game) {
 void readCommand(Game& game) {
   state::GameState& s = game.state;
   const std::uint8_t menuKey = game.settings.menuKey;
+  platform::Question question = turnQuestion(game, platform::Asked::guess, {80, 72, 27, menuKey});
+  question.menuKey = menuKey;
+  game.machine.questions.ask(question);
   s.lastKey = 32;
   do {
     s.lastKey = game.console.readKey();
-  } while (s.lastKey != 80 && s.lastKey != 72 && s.lastKey != 27 && s.lastKey != menuKey);
+  } while (!question.keys.contains(s.lastKey));
   // Later matches replace earlier ones, so a menu key of 80, 72 or 27 takes that key over.
   if (s.lastKey == 80) s.command = "Lower";
   if (s.lastKey == 72) s.command = "Higher";

@@ -50,7 +50,7 @@ void ensureAnsiDriver(Game& game) {
   if (game.machine.programs.execute(ansiProgram, "") != 0) reportAnsiFailure(game.console);
   writeLine(game.console, "");
   writeLine(game.console, "ANSI.COM Loaded .... Please wait!");
-  screen::waitOrKey(game.console, 2000, game.state.lastKey);
+  screen::waitOrKey(game.console, game.machine.questions, 2000, game.state.lastKey);
   game.ansiLoadedByGame = 1;
 }
 
@@ -60,7 +60,7 @@ void startUp(Game& game) {
   game.machine.random.randomize();
   screen::hideCursor(game.machine.video);
   screen::showLogo(game.channel, game.machine, game.state.lastKey);
-  screen::waitOrKey(game.console, 2000, game.state.lastKey);
+  screen::waitOrKey(game.console, game.machine.questions, 2000, game.state.lastKey);
   game.state.galleryPosition = 1;
   playSong(game, openingSong);
   game.console.setTextColour(14);
@@ -93,7 +93,7 @@ void showHighScores(Game& game) {
     game.console.moveCursor(40, 11 + i);
     game.console.writeNumber(game.highScores.scores[entry]);
   }
-  screen::waitOrKey(game.console, 3000, game.state.lastKey);
+  screen::waitOrKey(game.console, game.machine.questions, 3000, game.state.lastKey);
 }
 
 [[noreturn]] void endGame(Game& game) {
@@ -138,6 +138,7 @@ void stopSong(Game& game) {
 
 void showCredits(Game& game) {
   screen::setVideoMode(game.machine.video, platform::modeGraphics);
+  game.machine.questions.ask({.wait = platform::Wait::looks});
   do {
     drawCredits(game);
   } while (!game.console.waitForKey(creditsRedrawMilliseconds));

@@ -20,7 +20,17 @@ void showPicture(Game& game, int position) {
 
 // Kept on purpose: raw codes, so the capital letters P and H move the gallery like the
 // arrows, and the 0 in front of an arrow's scan code is ignored.
-bool isGalleryKey(std::uint8_t code) { return code == 80 || code == 72 || code == 13; }
+platform::Question galleryQuestion(int k) {
+  return {.asked = platform::Asked::gallery, .slot = k, .keys = {80, 72, 13}};
+}
+
+// The line editor's codes; an extended key it drops whole.
+platform::Question nameQuestion(int k) {
+  return {.asked = platform::Asked::name,
+          .slot = k,
+          .keys = platform::Console::lineKeys(),
+          .extended = platform::Extended::dropped};
+}
 
 // One look at the gallery for player k: number, position, help line, and keys until an arrow
 // or Enter.
@@ -36,10 +46,12 @@ void galleryPass(Game& game, int k) {
   console.setTextColour(6);
   screen::writeCentered(console, "Press arrowkeys to chose player, Enter to get player", 24);
   console.moveCursor(8, 10);
+  const platform::Question question = galleryQuestion(k);
+  game.machine.questions.ask(question);
   game.state.lastKey = 32;
   do {
     game.state.lastKey = console.readKey();
-  } while (!isGalleryKey(game.state.lastKey));
+  } while (!question.keys.contains(game.state.lastKey));
   console.setTextColour(14);
   stepGallery(game);
 }
@@ -47,7 +59,7 @@ void galleryPass(Game& game, int k) {
 [[noreturn]] void endForTooFewPlayers(Game& game, int column, std::string_view message) {
   game.console.moveCursor(column, 10);
   game.console.write(message);
-  screen::waitOrKey(game.console, 1000, game.state.lastKey);
+  screen::waitOrKey(game.console, game.machine.questions, 1000, game.state.lastKey);
   game.music->endMusic(game.settings.musicOn, game.slot);
   platform::exitProgram(0);
 }
@@ -87,6 +99,7 @@ void registerPlayers(Game& game) {
     } while (game.galleryMoved == 1);
 
     screen::showCursor(game.machine.video);
+    game.machine.questions.ask(nameQuestion(k));
     // The whole line is read and echoed; the name keeps its first eight characters.
     const std::string name = console.readLine().substr(0, state::nameCapacity);
     game.state.slot(k).name = name;

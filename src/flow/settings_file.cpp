@@ -17,7 +17,7 @@ void loadSettings(Game& game) {
     game.console.setTextColour(14);
     screen::writeCentered(game.console, "Can't find bravik.cfg, using default settings", 13);
     applyDefaultSettings(game);
-    screen::waitOrKey(game.console, 1000, game.state.lastKey);
+    screen::waitOrKey(game.console, game.machine.questions, 1000, game.state.lastKey);
     return;
   }
   if (file.error != 0) platform::runtimeError(file.error, "reading", state::settingsFileName);

@@ -2,6 +2,7 @@
 #include "screen/screen_images.h"
 #include "state/play_clock.h"
 #include "state/scoreboard.h"
+#include "state/turns.h"
 
 namespace bravik::flow {
 
@@ -68,6 +69,7 @@ void showSlot(Game& game, const state::Player& player) {
   console.writeNumber(player.highScore);
   // Redrawn until a key waits; between redraws the wait uses no CPU. A key still waiting
   // from a namesake's block ends this one after one drawing.
+  game.machine.questions.ask({.slot = state::turnHolderSlot(game.state), .wait = platform::Wait::looks});
   do {
     drawTime(game, total);
   } while (!console.waitForKey(refreshMilliseconds));
@@ -83,6 +85,7 @@ void showStatusScreen(Game& game) {
   console.setTextColour(5);
   for (const state::Player& p : game.state.players)
     if (p.name == game.state.turnName) showSlot(game, p);
+  game.machine.questions.ask({.slot = state::turnHolderSlot(game.state)});
   (void)console.readKey();
 }
 

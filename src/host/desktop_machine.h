@@ -34,6 +34,7 @@ class DesktopMachine {
   platform::AnsiDriver ansi_;
   BuiltInAnsiPrograms programs_;
   NoSerialDriver serial_;
+  OneKeyboardQuestions questions_;
   std::unique_ptr<SoundDevice> sound_;
   platform::Machine machine_;
 };

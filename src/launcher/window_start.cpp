@@ -17,7 +17,8 @@ std::optional<Program> withScreenshots(const Program& program, const std::filesy
   if (!fonts) return std::nullopt;
   return [program, fonts = std::move(*fonts), file](platform::Machine& m) {
     window::ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
-    platform::Machine shot{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
+    platform::Machine shot{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2,
+                           m.questions};
     program(shot);
   };
 }

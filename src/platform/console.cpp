@@ -8,6 +8,7 @@ namespace {
 constexpr std::uint8_t keyEnter = 13;
 constexpr std::uint8_t keyBackspace = 8;
 constexpr std::uint8_t keyExtended = 0;
+constexpr std::uint8_t firstCharacter = 0x20;
 }  // namespace
 
 void Console::clearScreen() {
@@ -75,7 +76,7 @@ std::string Console::readLine(std::size_t maxLength) {
         writeByte(' ');
         stepBack();
       }
-    } else if (key >= 0x20 && line.size() < maxLength) {
+    } else if (key >= firstCharacter && line.size() < maxLength) {
       line.push_back(static_cast<char>(key));
       writeByte(key);
     }
@@ -86,5 +87,7 @@ std::string Console::readLine(std::size_t maxLength) {
   video_.setCursorPosition(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
   return line;
 }
+
+KeyCodes Console::lineKeys() { return KeyCodes{keyBackspace, keyEnter}.addRange(firstCharacter, 0xFF); }
 
 }  // namespace bravik::platform

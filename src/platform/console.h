@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/question.h"
 #include "platform/video.h"
 
 namespace bravik::platform {
@@ -42,6 +43,9 @@ class Console {
   // `maxLength` characters are taken; further keys are ignored, and so are control codes and
   // extended keys (0 and its scan code).
   std::string readLine(std::size_t maxLength = 127);
+  // The codes readLine acts on, for the question of a line: the characters 20h..FFh,
+  // Backspace and Enter. An extended key it drops whole (Extended::dropped).
+  static KeyCodes lineKeys();
 
  private:
   void writeByte(std::uint8_t byte);

@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/opl2.h"
 #include "platform/programs.h"
+#include "platform/question.h"
 #include "platform/random.h"
 #include "platform/serial.h"
 #include "platform/standard_output.h"
@@ -25,6 +26,7 @@ struct Machine {
   Serial& serial;
   Timer& timer;
   Opl2& opl2;
+  Questions& questions;  // told what the game asks before each wait for a key
 };
 
 }  // namespace bravik::platform

@@ -35,7 +35,9 @@ void setVideoMode(platform::VideoState& video, std::uint8_t mode) {
   video.setCursorShape(platform::cursorUnderline);
 }
 
-void waitOrKey(platform::Console& console, std::uint16_t limit, std::uint8_t& lastKey) {
+void waitOrKey(platform::Console& console, platform::Questions& questions, std::uint16_t limit,
+               std::uint8_t& lastKey) {
+  questions.ask({.wait = platform::Wait::looks});
   // The steps are 1 ms delays, each followed by a key test; the first step always runs. One
   // key wait stands in for the rest of the steps, so the wait uses no CPU.
   const std::uint32_t steps = static_cast<std::uint16_t>(limit - 2) + 1u;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/question.h"
 #include "platform/video.h"
 
 namespace bravik::screen {
@@ -28,6 +29,8 @@ void setVideoMode(platform::VideoState& video, std::uint8_t mode);  // clears th
 // Waits in 1 ms steps until a key is waiting or the step counter, starting at 1, reaches the
 // limit (limit - 1 ms without a key; the counter is 16 bits, so a limit below 2 wraps round).
 // A key that ends the wait stays unread. Sets `lastKey` (the game record's) to 0 either way.
-void waitOrKey(platform::Console& console, std::uint16_t limit, std::uint8_t& lastKey);
+// Asks for any key, looked at, of no one in particular.
+void waitOrKey(platform::Console& console, platform::Questions& questions, std::uint16_t limit,
+               std::uint8_t& lastKey);
 
 }  // namespace bravik::screen

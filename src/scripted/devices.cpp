@@ -160,4 +160,52 @@ int ScriptedTimer::fireTicks(int n) {
   return ran;
 }
 
+namespace {
+
+std::string_view askedName(platform::Asked asked) {
+  switch (asked) {
+    case platform::Asked::anyKey: return "any key";
+    case platform::Asked::gallery: return "gallery";
+    case platform::Asked::name: return "name";
+    case platform::Asked::guess: return "guess";
+    case platform::Asked::yesNo: return "yes or no";
+    case platform::Asked::player: return "player";
+  }
+  return "?";
+}
+
+std::string keyList(const platform::KeyCodes& keys) {
+  if (keys.isAll()) return "all";
+  std::string out;
+  for (unsigned code = 0; code < 256; ++code) {
+    if (!keys.contains(static_cast<std::uint8_t>(code))) continue;
+    unsigned last = code;
+    while (last < 255 && keys.contains(static_cast<std::uint8_t>(last + 1))) ++last;
+    if (last < code + 2) last = code;  // runs of three and more only
+    if (!out.empty()) out += ' ';
+    out += std::to_string(code);
+    if (last > code) out += '-' + std::to_string(last);
+    code = last;
+  }
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+std::string describe(const platform::Question& question) {
+  std::string out(askedName(question.asked));
+  if (question.slot != 0) out += " slot " + std::to_string(question.slot);
+  if (question.asked == platform::Asked::player || question.offered != 0) {
+    out += " offers ";
+    for (int n = 1; n <= 4; ++n)
+      if (question.offers(n)) out += static_cast<char>('0' + n);
+  }
+  if (question.asked == platform::Asked::guess || question.menuKey != 0)
+    out += " menu " + std::to_string(question.menuKey);
+  if (question.wait == platform::Wait::looks) out += ", looks";
+  out += ": " + keyList(question.keys);
+  if (question.extended == platform::Extended::dropped) out += ", extended dropped";
+  return out;
+}
+
 }  // namespace bravik::scripted

@@ -16,6 +16,7 @@
 #include "host/dos_files.h"
 #include "platform/opl2.h"
 #include "platform/programs.h"
+#include "platform/question.h"
 #include "platform/random.h"
 #include "platform/serial.h"
 #include "platform/timer.h"
@@ -132,6 +133,20 @@ class ScriptedTimer : public platform::Timer {
   std::uint16_t divisor_ = 0;
   int lockDepth_ = 0;
 };
+
+// Every question the game asks, in order. Kept apart from the event log, whose positions
+// scenario tests count on; describe() gives each a line for a test's table.
+class ScriptedQuestions : public platform::Questions {
+ public:
+  void ask(const platform::Question& question) override { asked.push_back(question); }
+  std::vector<platform::Question> asked;
+};
+
+// "guess slot 2 menu 171: 27 72 80 171", "name slot 1: 8 13 32-255, extended dropped",
+// "player slot 1 offers 24: 50 52", "any key, looks: all": what, for whom, the keys (as
+// codes, runs of three and more as ranges), and what differs from a taken key with extended
+// keys as two codes.
+std::string describe(const platform::Question& question);
 
 // Register writes kept in order (not in the event log: songs make thousands).
 class ScriptedOpl2 : public platform::Opl2 {

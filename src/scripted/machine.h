@@ -9,6 +9,7 @@
 //   EXPECT_EQ(result.status, 0);
 //   EXPECT_EQ(pc.text(11, 4, 4), "ANNA");
 //   EXPECT_TRUE(pc.logged("replace HighScore.Lst"));
+//   EXPECT_EQ(describe(pc.questions.asked.back()), "any key, looks: all");
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,7 +63,9 @@ class ScriptedMachine {
   ScriptedSerial serial{events};
   ScriptedTimer timer{events};
   ScriptedOpl2 opl2;
-  platform::Machine machine{video, keyboard, clock, random, files, standardOutput, programs, serial, timer, opl2};
+  ScriptedQuestions questions;
+  platform::Machine machine{video,    keyboard, clock, random, files, standardOutput,
+                            programs, serial,   timer, opl2,   questions};
 };
 
 }  // namespace bravik::scripted

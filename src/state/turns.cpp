@@ -16,7 +16,24 @@ int holderSlotFromTop(const GameState& game) {
 
 void giveTurnTo(GameState& game, int slot) { game.turnName = game.slot(slot).name; }
 
+// The digits of every slot in play but the holder's.
+platform::Question handOnQuestion(const GameState& game, int holder) {
+  platform::Question question{.asked = platform::Asked::player, .slot = turnHolderSlot(game), .keys = {}};
+  for (int n = 1; n <= game.playerCount; ++n) {
+    if (n == holder) continue;
+    question.offered = static_cast<std::uint8_t>(question.offered | 1u << (n - 1));
+    question.keys.add(static_cast<std::uint8_t>('0' + n));
+  }
+  return question;
+}
+
 }  // namespace
+
+int turnHolderSlot(const GameState& game) {
+  for (int n = 1; n <= game.playerCount; ++n)
+    if (game.slot(n).name == game.turnName) return n;
+  return 0;
+}
 
 int firstPlayerSlot(std::uint32_t r, int playerCount) {
   int slot = 0;
@@ -56,7 +73,7 @@ std::string handOnPrompt(int playerCount, int holderSlot) {
   return "Wich Player? " + offered + " ";
 }
 
-void handOnTurn(GameState& game, platform::Console& console) {
+void handOnTurn(GameState& game, platform::Console& console, platform::Questions& questions) {
   if (game.playerCount == 2) {
     advanceTurn(game);
     return;
@@ -66,11 +83,12 @@ void handOnTurn(GameState& game, platform::Console& console) {
   console.setTextColour(14);
   screen::writeCentered(console, handOnPrompt(game.playerCount, holder), 17);
   console.setTextColour(6);
+  const platform::Question question = handOnQuestion(game, holder);
+  questions.ask(question);
   for (;;) {
-    const int key = console.readKey();
-    const int chosen = key - '0';
-    if (chosen >= 1 && chosen <= game.playerCount && chosen != holder) {
-      giveTurnTo(game, chosen);
+    const std::uint8_t key = console.readKey();
+    if (question.keys.contains(key)) {
+      giveTurnTo(game, key - '0');
       return;
     }
   }

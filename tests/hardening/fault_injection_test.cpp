@@ -161,7 +161,8 @@ TEST(FaultInjection, AFailedSettingsOpenShowsTheNoticeAndPlaysWithTheDefaults) {
       bool& noticed;
     } watch(rig.files, rig.pc, noticed);
     platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, watch,
-                        rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2};
+                        rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2,
+                        rig.pc.questions};
     flow::playOnMachine(m);
   });
   EXPECT_EQ(result.status, 0);

@@ -117,7 +117,8 @@ TEST(FolderFaults, AMissingFolderStopsAtTheLogoWithError2) {
   GameRig rig;
   host::DosFiles gone(rig.pc.files.folder() / "not-there");
   platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, gone,
-                      rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2};
+                      rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2,
+                      rig.pc.questions};
   const auto result = rig.pc.run([&](platform::Machine&) { flow::playOnMachine(m); });
   EXPECT_EQ(result.status, platform::dosError::fileNotFound) << result.report;
   EXPECT_NE(result.report.find("Ansi.dat"), std::string::npos);
@@ -142,7 +143,8 @@ TEST(FolderFaults, AFolderThatVanishesBeforeTheEndStopsWithTheError) {
     GameRig& rig;
   } vanishing(rig);
   platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, vanishing,
-                      rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2};
+                      rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2,
+                      rig.pc.questions};
   const auto result = rig.pc.run([&](platform::Machine&) { flow::playOnMachine(m); });
   EXPECT_EQ(result.status, platform::dosError::fileNotFound) << result.report;
   EXPECT_NE(result.report.find("HighScore.Lst"), std::string::npos);

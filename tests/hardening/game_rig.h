@@ -72,7 +72,8 @@ class GameRig {
   scripted::ScriptedMachine pc;
   FaultyFiles files{pc.files};
   platform::Machine machine{pc.video,          pc.keyboard, pc.clock,  pc.random, files,
-                            pc.standardOutput, pc.programs, pc.serial, pc.timer,  pc.opl2};
+                            pc.standardOutput, pc.programs, pc.serial, pc.timer,  pc.opl2,
+                            pc.questions};
   std::array<std::uint8_t, state::highScoreRecordSize> previousList{};
 
  private:

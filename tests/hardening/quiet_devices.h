@@ -1,7 +1,8 @@
 #pragma once
-// The PC timer and the synthesiser for long runs: like the scripted ones, but they keep no
-// logs, so that what a soak measures is the game's and the player's memory alone.
+// The PC timer, the synthesiser and the questions for long runs: like the scripted ones, but
+// they keep no logs, so that what a soak measures is the game's and the player's memory alone.
 #include "platform/opl2.h"
+#include "platform/question.h"
 #include "platform/timer.h"
 
 namespace bravik::hardening {
@@ -32,6 +33,13 @@ class QuietChip : public platform::Opl2 {
   void write(std::uint8_t, std::uint8_t) override { ++writes; }
   std::uint8_t status() override { return 0x00; }
   std::uint64_t writes = 0;
+};
+
+// Keeps the last question only.
+class QuietQuestions : public platform::Questions {
+ public:
+  void ask(const platform::Question& question) override { last = question; }
+  platform::Question last;
 };
 
 }  // namespace bravik::hardening

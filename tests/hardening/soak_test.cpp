@@ -210,6 +210,7 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
   SeededRandom random(seed);
   QuietTimer timer;
   QuietChip chip;
+  QuietQuestions questions;
   long memoryAtStart = -1;
   // The music plays along (ticks with every number drawn), and memory is first sampled once
   // play has settled.
@@ -226,7 +227,8 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
     long& memoryAtStart;
   } ticking(random, timer, memoryAtStart);
   platform::Machine machine{rig.pc.video, keyboard, clock, ticking, rig.pc.files,
-                            rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, timer, chip};
+                            rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, timer, chip,
+                            questions};
   platform::Console console(machine.video, machine.keyboard, machine.clock);
   flow::Game game(machine, console, std::make_unique<flow::PlayerMusic>(machine));
   keyboard.watch(game, random);

@@ -87,7 +87,7 @@ TEST_F(TextUtilitiesTest, WaitOrKeyWithoutAKeyTakesLimitMinusOneMilliseconds) {
   for (const Case c : {Case{1000, 999}, {2000, 1999}, {3000, 2999}, {2, 1}, {1, 65536}, {0, 65535}}) {
     std::uint8_t lastKey = 72;
     const auto start = pc.clock.elapsed();
-    waitOrKey(console, c.limit, lastKey);
+    waitOrKey(console, pc.questions, c.limit, lastKey);
     EXPECT_EQ(pc.clock.elapsed() - start, c.milliseconds) << c.limit;
     EXPECT_EQ(lastKey, 0);
   }
@@ -96,14 +96,14 @@ TEST_F(TextUtilitiesTest, WaitOrKeyWithoutAKeyTakesLimitMinusOneMilliseconds) {
 TEST_F(TextUtilitiesTest, AKeyEndsWaitOrKeyAndStaysUnread) {
   std::uint8_t lastKey = 13;
   pc.keyboard.pause(700).key('y');
-  waitOrKey(console, 2000, lastKey);
+  waitOrKey(console, pc.questions, 2000, lastKey);
   EXPECT_EQ(pc.clock.elapsed(), 700u);
   EXPECT_EQ(lastKey, 0);
   EXPECT_EQ(pc.keyboard.readKey(), 'y');
 
   lastKey = 13;
   pc.keyboard.key('n');  // already waiting: the first 1 ms step still runs
-  waitOrKey(console, 2000, lastKey);
+  waitOrKey(console, pc.questions, 2000, lastKey);
   EXPECT_EQ(pc.clock.elapsed(), 701u);
   EXPECT_EQ(lastKey, 0);
   EXPECT_EQ(pc.keyboard.readKey(), 'n');

@@ -37,7 +37,7 @@ TEST(HandOnTurn, EachPromptAcceptsOnlyTheOfferedDigits) {
     Board b = c.players == 3 ? Board({"Ann", "Bob", "Cy"}) : Board({"Ann", "Bob", "Cy", "Di"});
     b.game.turnName = names[c.holder - 1];
     b.pc.keyboard.text(c.ignored);
-    EXPECT_THROW(handOnTurn(b.game, b.console), scripted::ScriptExhausted) << c.prompt;
+    EXPECT_THROW(handOnTurn(b.game, b.console, b.pc.questions), scripted::ScriptExhausted) << c.prompt;
     const int length = static_cast<int>(std::string(c.prompt).size());
     EXPECT_EQ(b.pc.text(40 - length / 2, 17, length), c.prompt);
     EXPECT_EQ(b.pc.attribute(40 - length / 2, 17), 14);
@@ -46,7 +46,7 @@ TEST(HandOnTurn, EachPromptAcceptsOnlyTheOfferedDigits) {
     Board again = c.players == 3 ? Board({"Ann", "Bob", "Cy"}) : Board({"Ann", "Bob", "Cy", "Di"});
     again.game.turnName = names[c.holder - 1];
     again.pc.keyboard.text(c.ignored).key(static_cast<std::uint8_t>(c.chosen));
-    handOnTurn(again.game, again.console);
+    handOnTurn(again.game, again.console, again.pc.questions);
     EXPECT_EQ(again.game.turnName, names[c.chosen - '1']) << c.prompt;
     EXPECT_EQ(again.console.textColour(), 6);
   }
@@ -55,14 +55,14 @@ TEST(HandOnTurn, EachPromptAcceptsOnlyTheOfferedDigits) {
 TEST(HandOnTurn, TwoPlayersSwapWithoutAPromptAndNamesakesStay) {
   Board two({"Ann", "Bob"});
   two.game.turnName = "Bob";
-  handOnTurn(two.game, two.console);
+  handOnTurn(two.game, two.console, two.pc.questions);
   EXPECT_EQ(two.game.turnName, "Ann");
   EXPECT_EQ(two.pc.text(1, 17, 80), std::string(80, ' '));
 
   Board namesakes({"Sam", "Bo", "Sam"});
   namesakes.game.turnName = "Sam";
   namesakes.pc.keyboard.text("1");  // the lower namesake: the turn stays with the name
-  handOnTurn(namesakes.game, namesakes.console);
+  handOnTurn(namesakes.game, namesakes.console, namesakes.pc.questions);
   EXPECT_EQ(namesakes.game.turnName, "Sam");
   EXPECT_EQ(namesakes.pc.text(30, 17, 20), "Wich Player? 1 or 2 ");
 }
@@ -71,7 +71,7 @@ TEST(HandOnTurn, AnExtendedKeysScanCodeCanChoose) {
   Board b({"Ann", "Bob", "Cy"});
   b.game.turnName = "Cy";
   b.pc.keyboard.keys({0, 50});  // 0 is ignored, 50 is the code of the digit 2
-  handOnTurn(b.game, b.console);
+  handOnTurn(b.game, b.console, b.pc.questions);
   EXPECT_EQ(b.game.turnName, "Bob");
 }
 

@@ -17,6 +17,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './browser.mjs';
+import { checkFailures } from './failures.mjs';
 import { readScript } from './script.mjs';
 import { servePage } from './serve.mjs';
 
@@ -37,12 +38,13 @@ function check(ok, what) {
   return ok;
 }
 
-// The rows of a screen as text, for a failure's report.
-const cp437 = (() => {
-  const low = ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼';
-  const high = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ';
-  return (b) => (b < 32 ? low[b] : b < 127 ? String.fromCharCode(b) : b === 127 ? '⌂' : high[b - 128]);
-})();
+// The rows of a screen as text, for a failure's report: each byte's glyph from the game's
+// own CP437 table.
+let glyphs = null;
+function cp437(b) {
+  glyphs ??= [...JSON.parse(execFileSync(args.reference, ['--cp437']).toString())];
+  return glyphs[b];
+}
 function rows(screen) {
   const bytes = Buffer.from(screen.mode === 19 ? screen.graphics : screen.text, 'hex');
   const columns = screen.mode === 19 ? 40 : 80;
@@ -338,6 +340,7 @@ async function main() {
     const context = await browser.createBrowserContext();
     await checkReportIntervals(await context.newPage(), server.url);
     await context.close();
+    await checkFailures(browser, server.url, { check, waitFor });
   } finally {
     await close();
     await server.close();

@@ -77,7 +77,8 @@ std::vector<platform::VideoState> playScriptedGame(const std::function<std::func
   pc.keyboard.escape().text("n").escape().text("Y").pause(5000).text("x");
   PresentingKeyboard keyboard(pc.keyboard, pc.video, presenter(pc.video));
   platform::Machine& m = pc.machine;
-  platform::Machine shown{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2};
+  platform::Machine shown{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2,
+                           m.questions};
   const scripted::RunResult result = pc.run([&shown](platform::Machine&) {
     platform::Console console(shown.video, shown.keyboard, shown.clock);
     flow::Game game(shown, console, std::make_unique<flow::NoMusic>());

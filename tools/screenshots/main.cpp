@@ -94,7 +94,7 @@ struct Scene {
     CameraKeyboard camera(pc.keyboard, pc.video, shots);
     platform::Machine& m = pc.machine;
     platform::Machine filmed{m.video, camera, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial,
-                             m.timer, m.opl2};
+                             m.timer, m.opl2, m.questions};
     const scripted::RunResult result = pc.run([&filmed](platform::Machine&) {
       platform::Console console(filmed.video, filmed.keyboard, filmed.clock);
       flow::Game game(filmed, console, std::make_unique<flow::NoMusic>());

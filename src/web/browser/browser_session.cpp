@@ -86,6 +86,13 @@ void BrowserSession::handle(std::string_view event) {
   }
 }
 
+void BrowserSession::ask(const platform::Question& question) {
+  const TouchPrompt prompt = touchPrompt(question);
+  if (prompt == prompt_) return;
+  prompt_ = prompt;
+  page::setPrompt(prompt, codePage_.glyph(prompt.menuKey));
+}
+
 void BrowserSession::flush() {
   const std::uint64_t now = host::steadyMilliseconds();
   const bool blink = platform::blinkVisibleAt(now);
@@ -95,14 +102,7 @@ void BrowserSession::flush() {
   if (!video_.dirty && !phaseChanged) return;
   lastBlink_ = blink;
   lastCursor_ = cursor;
-  if (video_.dirty) {
-    page::publishScreen(video_);
-    const TouchPrompt prompt = touchPrompt(video_);
-    if (prompt != prompt_) {
-      prompt_ = prompt;
-      page::setPrompt(prompt, menuKey_, codePage_.glyph(menuKey_));
-    }
-  }
+  if (video_.dirty) page::publishScreen(video_);
   video_.dirty = false;
   if (renderer_.render(video_, blink, cursor) > 0)
     page::presentFrame(renderer_.pixels(), renderer_.width(), renderer_.height(), renderer_.changed());

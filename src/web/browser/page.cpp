@@ -129,10 +129,10 @@ void publishScreen(const platform::VideoState& video) {
                     static_cast<int>(video.graphics.size() * sizeof(platform::GraphicsCell)));
 }
 
-void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey, char32_t menuGlyph) {
+void setPrompt(const TouchPrompt& prompt, char32_t menuGlyph) {
   std::string glyph;
-  platform::appendUtf8(glyph, menuKey == ' ' ? U'\u2423' : menuGlyph);
-  bravik_js_prompt(static_cast<int>(prompt.ask), prompt.players.c_str(), menuKey, glyph.c_str());
+  platform::appendUtf8(glyph, prompt.menuKey == ' ' ? U'\u2423' : menuGlyph);
+  bravik_js_prompt(pageAskCode(prompt.ask), prompt.players.c_str(), prompt.menuKey, glyph.c_str());
 }
 
 bool soundAvailable() { return bravik_js_sound_available() != 0; }

@@ -30,9 +30,9 @@ void noteWait(bool settled);
 // The frame's pixels, of which only `changed` differs from the frame presented before.
 void presentFrame(std::span<const window::Rgba> pixels, int width, int height, window::PixelRect changed);
 void publishScreen(const platform::VideoState& video);
-// What the game asks, for the on-screen buttons; the status button sends the menu key and
-// shows its glyph (`menuGlyph`, in the game's code page).
-void setPrompt(const TouchPrompt& prompt, std::uint8_t menuKey, char32_t menuGlyph);
+// What the game asks, for the on-screen buttons; the status button sends the prompt's menu
+// key and shows its glyph (`menuGlyph`, in the game's code page).
+void setPrompt(const TouchPrompt& prompt, char32_t menuGlyph);
 
 // Whether this browser can run the chip in an audio thread.
 bool soundAvailable();

@@ -1,7 +1,6 @@
 #include "web/browser/web_machine.h"
 
 #include "host/system_random.h"
-#include "state/settings.h"
 #include "web/browser/page.h"
 
 namespace bravik::web {
@@ -15,13 +14,6 @@ std::optional<host::FrozenTimeOfDay> pageClock(platform::Clock& system) {
 std::unique_ptr<platform::Random> pageRandom() {
   if (const auto seed = page::replaySeed()) return std::make_unique<host::ReplayRandom>(*seed);
   return std::make_unique<host::SystemRandom>();
-}
-
-// The menu key the settings name, for the on-screen status button.
-std::uint8_t menuKeyOf(platform::Files& files) {
-  const platform::FileRead file = files.read(state::settingsFileName, platform::OpenMode::read, state::settingsRecordSize);
-  const auto settings = file.opened ? state::decodeSettings(file.bytes) : std::nullopt;
-  return settings.value_or(state::defaultSettings()).menuKey;
 }
 
 }  // namespace
@@ -44,9 +36,9 @@ WebMachine::WebMachine(window::VgaFonts fonts, platform::CodePage codePage)
                programs_,
                serial_,
                card_,
-               card_} {
+               card_,
+               session_} {
   files_.restore();
-  session_.setMenuKey(menuKeyOf(files_));
 }
 
 WebMachine::~WebMachine() { card_.setHandler(nullptr); }

@@ -2,6 +2,9 @@
 // scripted machine, with the same random draws and time of day as the page's replay
 // parameters, and prints as JSON the screens the game waits on after each step's keys: what
 // the browser test expects the page to show for the same keys.
+//
+// web_reference --cp437: the glyph of every CP437 byte as one JSON string, from the game's own
+// table, with which the browser test shows the rows of a screen that differs.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +21,8 @@
 
 #include "flow/game.h"
 #include "host/replay.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "platform/watched_keyboard.h"
 #include "scripted/machine.h"
 #include "scripted/utf8.h"
@@ -224,7 +229,7 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
   host::FrozenTimeOfDay clock(pc.clock, run.clock);
   host::ReplayRandom random(run.seed);
   platform::Machine machine{pc.video, keys, clock, random, pc.files, pc.standardOutput,
-                            pc.programs, pc.serial, pc.timer, pc.opl2};
+                            pc.programs, pc.serial, pc.timer, pc.opl2, pc.questions};
   try {
     (void)pc.run([&](platform::Machine&) { flow::playOnMachine(machine); });
   } catch (const scripted::ScriptExhausted&) {
@@ -235,11 +240,24 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
   return screens;
 }
 
+std::string glyphsJson() {
+  std::string out = "\"";
+  for (const char32_t c : platform::cp437ToUnicode) {
+    if (c == U'"' || c == U'\\') out.push_back('\\');
+    platform::appendUtf8(out, c);
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--cp437") {
+    std::cout << glyphsJson() << '\n';
+    return 0;
+  }
   if (argc != 3) {
-    std::cerr << "usage: web_reference KEYS DATA\n";
+    std::cerr << "usage: web_reference KEYS DATA | web_reference --cp437\n";
     return 2;
   }
   try {
