@@ -54,7 +54,7 @@ void BM_CpuWhileMusicPlaysAndTheGameWaits(benchmark::State& state) {
   const bool withMusic = state.range(0) != 0;
   if (withMusic) player.startPlayer(song, work);
   std::uint64_t ticksBefore = 0;
-  device->inspect([&](const bravik::opl2::SoundClock& c) { ticksBefore = c.ticks(); });
+  device->inspect([&](const bravik::card::SoundClock& c) { ticksBefore = c.ticks(); });
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     const double c0 = cpuSeconds();
@@ -64,7 +64,7 @@ void BM_CpuWhileMusicPlaysAndTheGameWaits(benchmark::State& state) {
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
   }
   std::uint64_t ticks = 0;
-  device->inspect([&](const bravik::opl2::SoundClock& c) { ticks = c.ticks() - ticksBefore; });
+  device->inspect([&](const bravik::card::SoundClock& c) { ticks = c.ticks() - ticksBefore; });
   player.stopPlayer();
   close(quiet[0]);
   close(quiet[1]);

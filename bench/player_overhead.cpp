@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "card/card.h"
+#include "card/sound_clock.h"
 #include "music_tools/render.h"
-#include "opl2/card.h"
-#include "opl2/sound_clock.h"
 
 namespace {
 
-using bravik::opl2::SoundClock;
+using bravik::card::SoundClock;
 
 constexpr std::uint64_t renderSeconds = 20;
 constexpr std::size_t chunk = 1024;  // what an audio callback asks for, about
@@ -34,7 +34,7 @@ struct Write {
 };
 
 // Records each write with the sample it was made before.
-struct Recorder : bravik::opl2::WriteObserver {
+struct Recorder : bravik::card::WriteObserver {
   void registerWritten(std::uint8_t reg, std::uint8_t value) override {
     writes.push_back({clock == nullptr ? 0 : clock->samplePosition(), reg, value});
   }
@@ -52,7 +52,7 @@ std::uint64_t renderPlayer(const std::vector<std::uint8_t>& song, std::vector<st
 }
 
 void renderChipAlone(const std::vector<Write>& writes, std::vector<std::int16_t>& out) {
-  bravik::opl2::Card card;
+  bravik::card::Card card;
   std::size_t next = 0;
   for (std::size_t at = 0; at < out.size();) {
     while (next < writes.size() && writes[next].sample <= at) {

@@ -1,15 +1,16 @@
 # The project's libraries, one folder of src/ each, for the desktop build (CMakeLists.txt) and
 # the web build (cmake/Web.cmake) alike. Libraries depend one way (the README's table "May
-# use"): the chip on nothing; the PC as the game sees it on the chip; the game (screen and
-# music, then state, then flow) on the PC alone. The host services, the front ends and the
-# scripted machine implement the PC's interfaces; only the programs (main, tools, tests) bring
-# a game and a front end together.
+# use"): the chip on nothing; the card and the PC's timing in chip samples on the chip; the PC
+# as the game sees it on the card; the game (screen and music, then state, then flow) on the
+# PC alone. The host services, the front ends and the scripted machine implement the PC's
+# interfaces; only the programs (main, tools, tests) bring a game and a front end together.
 #
 # One line a folder, in that order; DESKTOP marks a folder the web build leaves out. A folder
 # that is in both builds but has parts that are not decides that in its own CMakeLists.txt
 # (EMSCRIPTEN), as window and web do.
 macro(bravik_add_libraries)
   bravik_library_folder(opl2)
+  bravik_library_folder(card)
   bravik_library_folder(platform)
   bravik_library_folder(screen)
   bravik_library_folder(music)

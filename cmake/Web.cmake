@@ -63,7 +63,7 @@ function(bravik_without_exceptions name)
   target_link_options(${name} PRIVATE -fno-exceptions)
 endfunction()
 # The libraries the chip engine runs on: their sources, wherever their folders are.
-set(chip_libraries bravik_opl2)
+set(chip_libraries bravik_opl2 bravik_card)
 set(chip_sources)
 foreach(library ${chip_libraries})
   get_target_property(sources ${library} SOURCES)
@@ -77,8 +77,8 @@ add_library(bravik_opl2_standalone STATIC ${chip_sources})
 bravik_without_exceptions(bravik_opl2_standalone)
 target_include_directories(bravik_opl2_standalone PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
-# The audio thread's chip: the chip and the engine alone, standalone WebAssembly with no
-# JavaScript of its own (the worklet instantiates it).
+# The audio thread's chip: the chip, the card's write queue and resampler, and the engine
+# alone, standalone WebAssembly with no JavaScript of its own (the worklet instantiates it).
 add_executable(bravik-chip ${web_src}/programs/chip.cpp ${web_src}/chip_engine.cpp)
 bravik_without_exceptions(bravik-chip)
 target_link_libraries(bravik-chip PRIVATE bravik_opl2_standalone)

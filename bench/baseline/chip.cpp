@@ -1,7 +1,7 @@
 // FROZEN YARDSTICK for bench/opl2_chip.cpp only: the chip's sample loop as it was before
 // the work on skipping silence, kept unchanged so that every benchmark run measures today's
 // chip against it. Not shipped, not tested, never to be improved; it renders with the live
-// register file and tables of src/opl2.
+// register file and tables of src/opl2, and the waveform tables of its day (tables.h).
 #include "baseline/chip.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 // 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
 // magnitude (at most 4084) out entirely and leaves only the sign; the level stays below 8192,
 // so the shift is always less than 32.
-[[gnu::always_inline]] inline std::int32_t waveLevel(const Tables& t, const std::uint16_t* wave,
+[[gnu::always_inline]] inline std::int32_t waveLevel(const WaveTables& t, const std::uint16_t* wave,
                                                      std::uint32_t p, std::int32_t att8) {
   const std::uint16_t e = wave[p & 1023];
   const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
@@ -41,7 +41,7 @@ constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
 
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
 // The attack, the decay/sustain pair and the release are taken apart so that the common
-// paths test little; the order of the rules is the chip's (see the envelope notes).
+// paths test little; the rules and their order are the chip's (docs/opl2.md).
 [[gnu::always_inline]] inline bool envelopeStep(const OperatorRegisters& p, sample::Operator& op,
                                                 const std::uint8_t* steps) {
   const std::int32_t start = op.env;
@@ -81,8 +81,9 @@ struct ChipRules {
   static bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
     return baseline::envelopeStep(p, op, steps);
   }
-  static std::int32_t waveOutput(const Tables& t, const std::uint16_t* wave, std::uint32_t p, std::int32_t att) {
-    return waveLevel(t, wave, p, att << 3);
+  static std::int32_t waveOutput(const Tables&, const OperatorRegisters& r, std::uint32_t p, std::int32_t att) {
+    const WaveTables& t = waveTables();
+    return waveLevel(t, t.wave[r.waveform].data(), p, att << 3);
   }
 };
 
@@ -291,13 +292,14 @@ void Chip::generateBlock(std::span<std::int16_t> out) {
   // Without feedback a modulator's samples are independent of each other; with it, the
   // channels with feedback run side by side so that their chains overlap.
   const Tables& t = *tables_;
+  const WaveTables& w = *waves_;
   std::array<std::array<std::int32_t, blockSize + 2>, 9> m;
   std::array<std::size_t, 9> looped{};
   std::size_t loops = 0;
   for (std::size_t c = 0; c < channels; ++c) {
     m[c][0] = channels_[c].m2;
     m[c][1] = channels_[c].m1;
-    const std::uint16_t* wave = registers_.op(modulatorSlot(static_cast<int>(c))).wave;
+    const std::uint16_t* wave = w.wave[registers_.op(modulatorSlot(static_cast<int>(c))).waveform].data();
     if (registers_.channel(c).fbShift != 0) {
       looped[loops++] = c;
       continue;
@@ -305,19 +307,19 @@ void Chip::generateBlock(std::span<std::int16_t> out) {
     const std::int32_t* matt = att[c][0].data();
     const std::uint32_t* mphase = phase[c][0].data();
     std::int32_t* mc = m[c].data() + 2;
-    for (std::size_t i = 0; i < length; ++i) mc[i] = waveLevel(t, wave, mphase[i], matt[i]);
+    for (std::size_t i = 0; i < length; ++i) mc[i] = waveLevel(w, wave, mphase[i], matt[i]);
   }
   std::array<std::uint32_t, 9> shift{};
   std::array<const std::uint16_t*, 9> wave{};
   for (std::size_t k = 0; k < loops; ++k) {
     shift[k] = registers_.channel(looped[k]).fbShift;
-    wave[k] = registers_.op(modulatorSlot(static_cast<int>(looped[k]))).wave;
+    wave[k] = w.wave[registers_.op(modulatorSlot(static_cast<int>(looped[k]))).waveform].data();
   }
   for (std::size_t i = 0; i < length; ++i) {
     for (std::size_t k = 0; k < loops; ++k) {
       std::int32_t* mc = m[looped[k]].data();
       const std::int32_t feedback = (mc[i + 1] + mc[i]) >> shift[k];
-      mc[i + 2] = waveLevel(t, wave[k], phase[looped[k]][0][i] + static_cast<std::uint32_t>(feedback),
+      mc[i + 2] = waveLevel(w, wave[k], phase[looped[k]][0][i] + static_cast<std::uint32_t>(feedback),
                             att[looped[k]][0][i]);
     }
   }
@@ -326,15 +328,15 @@ void Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<std::int32_t, blockSize> sum;
   std::fill(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(length), 0);
   for (std::size_t c = 0; c < channels; ++c) {
-    const std::uint16_t* cwave = registers_.op(modulatorSlot(static_cast<int>(c)) + 3).wave;
+    const std::uint16_t* cwave = w.wave[registers_.op(modulatorSlot(static_cast<int>(c)) + 3).waveform].data();
     const std::int32_t* mc = m[c].data() + 1;
     const std::int32_t* catt = att[c][1].data();
     const std::uint32_t* cphase = phase[c][1].data();
     if (registers_.channel(c).additive) {
-      for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(t, cwave, cphase[i], catt[i]);
+      for (std::size_t i = 0; i < length; ++i) sum[i] += mc[i] + waveLevel(w, cwave, cphase[i], catt[i]);
     } else {
       for (std::size_t i = 0; i < length; ++i)
-        sum[i] += waveLevel(t, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
+        sum[i] += waveLevel(w, cwave, cphase[i] + static_cast<std::uint32_t>(mc[i]), catt[i]);
     }
     channels_[c].m1 = m[c][length + 1];
     channels_[c].m2 = m[c][length];

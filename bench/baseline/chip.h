@@ -2,14 +2,15 @@
 // FROZEN YARDSTICK for bench/opl2_chip.cpp only: the chip's sample loop as it was before
 // the work on skipping silence, kept unchanged so that every benchmark run measures today's
 // chip against it. Not shipped, not tested, never to be improved; it renders with the live
-// register file and tables of src/opl2.
+// register file and tables of src/opl2, and the waveform tables of its day (tables.h).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "opl2/registers.h"
 #include "baseline/counters.h"
+#include "baseline/tables.h"
+#include "opl2/registers.h"
 #include "opl2/tables.h"
 
 namespace bravik::opl2::baseline {
@@ -28,6 +29,7 @@ class Chip {
   void advanceVibrato();
 
   const Tables* tables_ = &tables();
+  const WaveTables* waves_ = &waveTables();
   Registers registers_;
   std::array<sample::Operator, 18> ops_;
   std::array<sample::Channel, 9> channels_;

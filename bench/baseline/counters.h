@@ -2,7 +2,7 @@
 // FROZEN YARDSTICK for bench/opl2_chip.cpp only: the chip's sample loop as it was before
 // the work on skipping silence, kept unchanged so that every benchmark run measures today's
 // chip against it. Not shipped, not tested, never to be improved; it renders with the live
-// register file and tables of src/opl2.
+// register file and tables of src/opl2, and the waveform tables of its day (tables.h).
 // The chip-wide counters advanced sample by sample, as the yardstick's loop did.
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "busy_stream.h"
+#include "card/write_queue.h"
 #include "opl2/chip.h"
-#include "opl2/write_queue.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ double bestRealTime(int busyChannels) {
   double best = 0;
   for (int run = 0; run < 5; ++run) {
     Chip chip;
-    bravik::opl2::WriteQueue queue;
+    bravik::card::WriteQueue queue;
     for (const auto& w : stream) queue.pushAt(w.sample, w.reg, w.value);
     const auto start = std::chrono::steady_clock::now();
     queue.render(chip, out);

@@ -25,8 +25,8 @@ std::unique_ptr<SoundDevice> openSdlSound(const SoundOptions&) { return nullptr;
 #include <thread>
 #include <vector>
 
+#include "card/resampler.h"
 #include "host/quiet_stderr.h"
-#include "opl2/resampler.h"
 #include "platform/emulated_card.h"
 
 namespace bravik::host {
@@ -83,9 +83,9 @@ class SdlSound final : public SoundDevice {
   double latencySeconds() override {
     if (!ready()) return 0;
     const double buffers = 2.0 * obtained_.samples / obtained_.freq;
-    return buffers + static_cast<double>(opl2::Resampler::taps) / 2 / opl2::SoundClock::sampleRate;
+    return buffers + static_cast<double>(card::Resampler::taps) / 2 / card::SoundClock::sampleRate;
   }
-  void inspect(const std::function<void(const opl2::SoundClock&)>& look) override {
+  void inspect(const std::function<void(const card::SoundClock&)>& look) override {
     Guard g(*this);
     if (device_ != 0) look(card_.clock());
   }
@@ -131,7 +131,7 @@ class SdlSound final : public SoundDevice {
       quitAudio();
       return;
     }
-    resampler_.emplace(opl2::SoundClock::sampleRate, static_cast<std::uint32_t>(obtained_.freq));
+    resampler_.emplace(card::SoundClock::sampleRate, static_cast<std::uint32_t>(obtained_.freq));
     mix_.resize(obtained_.samples);
     device_ = id;
   }
@@ -161,8 +161,8 @@ class SdlSound final : public SoundDevice {
   }
 
   platform::EmulatedCard card_;
-  std::optional<opl2::Resampler> resampler_;
-  opl2::Resampler::Source chipSource_ = [this](std::span<std::int16_t> in) { card_.render(in); };
+  std::optional<card::Resampler> resampler_;
+  card::Resampler::Source chipSource_ = [this](std::span<std::int16_t> in) { card_.render(in); };
   std::vector<float> mix_;
   SDL_AudioSpec obtained_{};
   SDL_AudioDeviceID device_ = 0;  // written by the opener only, read after ready()

@@ -21,7 +21,7 @@ class SilentSound final : public SoundDevice {
   bool audible() override { return false; }
   std::uint32_t outputRate() override { return 0; }
   double latencySeconds() override { return 0; }
-  void inspect(const std::function<void(const opl2::SoundClock&)>&) override {}
+  void inspect(const std::function<void(const card::SoundClock&)>&) override {}
 
  private:
   platform::TickHandler* handler_ = nullptr;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "opl2/sound_clock.h"
+#include "card/sound_clock.h"
 #include "platform/opl2.h"
 #include "platform/timer.h"
 
@@ -25,7 +25,7 @@ class SoundDevice : public platform::Timer, public platform::Opl2 {
   virtual double latencySeconds() = 0;
   // Runs look on the chip and its clock while no tick runs (never, when silent). For views
   // and tests; may be called from inside a tick.
-  virtual void inspect(const std::function<void(const opl2::SoundClock&)>& look) = 0;
+  virtual void inspect(const std::function<void(const card::SoundClock&)>& look) = 0;
 };
 
 struct SoundOptions {

@@ -5,7 +5,7 @@
 namespace bravik::music {
 
 ModuleRenderer::ModuleRenderer(std::span<const std::uint8_t> module,
-                               opl2::WriteObserver* observer)
+                               card::WriteObserver* observer)
     : module_(module.begin(), module.end()) {
   card_.clock().setObserver(observer);
   player_.startPlayer(module_, *work_);
@@ -13,8 +13,8 @@ ModuleRenderer::ModuleRenderer(std::span<const std::uint8_t> module,
 
 std::uint64_t chipSamplesUntil(std::uint64_t timerCounts) {
   // A tick runs before the first sample that starts at or after its time.
-  const std::uint64_t units = timerCounts * opl2::SoundClock::sampleRate;
-  return (units + opl2::SoundClock::unitsPerSample - 1) / opl2::SoundClock::unitsPerSample;
+  const std::uint64_t units = timerCounts * card::SoundClock::sampleRate;
+  return (units + card::SoundClock::unitsPerSample - 1) / card::SoundClock::unitsPerSample;
 }
 
 namespace {

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "card/sound_clock.h"
 #include "music/player.h"
 #include "music/work_area.h"
-#include "opl2/sound_clock.h"
 #include "platform/emulated_card.h"
 
 namespace bravik::music {
@@ -18,12 +18,12 @@ class ModuleRenderer {
  public:
   // Starts the player; an observer sees every write from the first one of startPlayer on.
   explicit ModuleRenderer(std::span<const std::uint8_t> module,
-                          opl2::WriteObserver* observer = nullptr);
+                          card::WriteObserver* observer = nullptr);
   ModuleRenderer(const ModuleRenderer&) = delete;
   ModuleRenderer& operator=(const ModuleRenderer&) = delete;
 
   void render(std::span<std::int16_t> out) { card_.render(out); }
-  opl2::SoundClock& clock() { return card_.clock(); }
+  card::SoundClock& clock() { return card_.clock(); }
   const WorkArea& workArea() const { return *work_; }
 
  private:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "card/write_queue.h"
 #include "music_tools/render.h"
-#include "opl2/write_queue.h"
 
 namespace bravik::music {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::size_t chunkSamples = 4096;
 // Keeps each write with the sample the card's queue applies it before: one write a sample,
 // none before the sample at which it was made.
 // startPlayer writes before the renderer's clock can be named: at sample 0 and on.
-class WriteRecorder final : public opl2::WriteObserver {
+class WriteRecorder final : public card::WriteObserver {
  public:
   explicit WriteRecorder(std::vector<RecordedWrite>& writes) : writes_(writes) {}
   void registerWritten(std::uint8_t reg, std::uint8_t value) override {
@@ -21,25 +21,25 @@ class WriteRecorder final : public opl2::WriteObserver {
     const std::uint64_t sample = writes_.empty() ? now : std::max(now, writes_.back().sample + 1);
     writes_.push_back({sample, clock != nullptr ? clock->ticks() : 0, reg, value});
   }
-  const opl2::SoundClock* clock = nullptr;
+  const card::SoundClock* clock = nullptr;
 
  private:
   std::vector<RecordedWrite>& writes_;
 };
 
 // Notes the sample of every tick, then runs the tick as before.
-class TickRecorder final : public opl2::TickHandler {
+class TickRecorder final : public card::TickHandler {
  public:
-  TickRecorder(const opl2::SoundClock& clock, std::vector<std::uint64_t>& samples)
+  TickRecorder(const card::SoundClock& clock, std::vector<std::uint64_t>& samples)
       : clock_(clock), samples_(samples) {}
   void tick() override {
     samples_.push_back(clock_.samplePosition());
     next->tick();
   }
-  opl2::TickHandler* next = nullptr;
+  card::TickHandler* next = nullptr;
 
  private:
-  const opl2::SoundClock& clock_;
+  const card::SoundClock& clock_;
   std::vector<std::uint64_t>& samples_;
 };
 
@@ -53,7 +53,7 @@ ModuleRecording recordModule(std::span<const std::uint8_t> module, std::uint64_t
   ModuleRecording recording;
   WriteRecorder writes(recording.writes);
   ModuleRenderer renderer(module, &writes);
-  opl2::SoundClock* clock = &renderer.clock();
+  card::SoundClock* clock = &renderer.clock();
   writes.clock = clock;
   TickRecorder ticks(*clock, recording.tickSamples);
   ticks.next = clock->setHandler(&ticks);
@@ -69,7 +69,7 @@ ModuleRecording recordModule(std::span<const std::uint8_t> module, std::uint64_t
 
 std::vector<std::int16_t> soloChannel(const ModuleRecording& recording, int channel) {
   opl2::Chip chip;
-  opl2::WriteQueue queue;
+  card::WriteQueue queue;
   std::vector<std::int16_t> out(recording.mix.size());
   std::size_t next = 0;
   for (std::size_t done = 0; done < out.size(); done += chunkSamples) {

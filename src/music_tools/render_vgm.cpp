@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "opl2/sound_clock.h"
+#include "card/sound_clock.h"
 #include "platform/byte_reader.h"
 
 namespace bravik::music {
@@ -172,7 +172,7 @@ VgmResult parseVgm(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint64_t vgmSamples(std::uint64_t timeUnits) {
-  constexpr std::uint64_t perSecond = opl2::SoundClock::unitsPerSecond;
+  constexpr std::uint64_t perSecond = card::SoundClock::unitsPerSecond;
   return timeUnits / perSecond * vgmRate + timeUnits % perSecond * vgmRate / perSecond;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "opl2/chip_rules.h"
 #include "opl2/envelope_run.h"
 #include "opl2/heard_voices.h"
 #include "opl2/silent_channel.h"
@@ -9,27 +10,6 @@
 namespace bravik::opl2 {
 
 namespace {
-
-// Level to amplitude through the exponent ROM: one's complement for the negative half, exact
-// 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more shifts the
-// magnitude (at most 4084) out entirely and leaves only the sign; the level stays below 8192,
-// so the shift is always less than 32.
-[[gnu::always_inline]] inline std::int32_t waveLevel(const Tables& t, const std::uint16_t* wave,
-                                                     std::uint32_t p, std::int32_t att8) {
-  const std::uint16_t e = wave[p & 1023];
-  const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
-  return t.magnitude[static_cast<std::size_t>((e & 0x7FFF) + att8)] ^ negative;
-}
-
-// The chip's own envelope step and waveform output for the rules it shares with its model.
-struct ChipRules {
-  static bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
-    return block::envelopeStep(p, op, steps);
-  }
-  static std::int32_t waveOutput(const Tables& t, const std::uint16_t* wave, std::uint32_t p, std::int32_t att) {
-    return waveLevel(t, wave, p, att << 3);
-  }
-};
 
 // The tremolo through a span: its first sample adds what the sample before worked out (with
 // the depth in force then); from the second on it steps every 64 samples of the sample clock.
@@ -127,13 +107,10 @@ std::int16_t Chip::renderOne() {
     const std::uint32_t mphase = sample::stepOperator<ChipRules>(mp, ops_[mod], steps, tremolo, matt);
     const std::uint32_t cphase = sample::stepOperator<ChipRules>(cp, ops_[mod + 3], steps, tremolo, catt);
     const std::int32_t feedback = ch.fbShift == 0 ? 0 : (history.m1 + history.m2) >> ch.fbShift;
-    const auto output = [&t](const OperatorRegisters& p, std::uint32_t phase, std::int32_t att) -> std::int32_t {
-      return t.signedLevel[static_cast<std::size_t>(t.signedWave[p.waveform][phase & 1023] + (att << 3))];
-    };
-    const std::int32_t m = output(mp, mphase + static_cast<std::uint32_t>(feedback), matt);
+    const std::int32_t m = ChipRules::waveOutput(t, mp, mphase + static_cast<std::uint32_t>(feedback), matt);
     // The carrier hears the modulator one sample late, as its input (FM) or beside it.
-    sum += ch.additive ? history.m1 + output(cp, cphase, catt)
-                       : output(cp, cphase + static_cast<std::uint32_t>(history.m1), catt);
+    sum += ch.additive ? history.m1 + ChipRules::waveOutput(t, cp, cphase, catt)
+                       : ChipRules::waveOutput(t, cp, cphase + static_cast<std::uint32_t>(history.m1), catt);
     history.m2 = history.m1;
     history.m1 = m;
   }
@@ -171,8 +148,8 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
       heard[heardCount++] = c;
       continue;
     }
-    const auto sign = [&t](const OperatorRegisters& p, const sample::Operator& op) {
-      return block::SignOperator{op.phase, p.inc, p.wave, p.wave == t.wave[0].data()};
+    const auto sign = [](const OperatorRegisters& p, const sample::Operator& op) {
+      return block::SignOperator{op.phase, p.inc, p.wave, p.waveform == 0};
     };
     const ChannelRegisters& ch = registers_.channel(c);
     block::silentChannel(sign(mp, ops_[mod]), sign(cp, ops_[mod + 3]), ch.fbShift, ch.additive, channels_[c],
@@ -230,16 +207,33 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t
     const OperatorRegisters& mp = registers_.op(mod);
     const OperatorRegisters& cp = registers_.op(mod + 3);
     const ChannelRegisters& ch = registers_.channel(c);
-    voices[k] = {ops_[mod].phase, ops_[mod + 3].phase, mp.inc, cp.inc, channels_[c].m1, channels_[c].m2,
-                 ch.fbShift, ch.fbShift == 0 ? 0 : -1, ch.additive ? 0 : -1, ch.additive ? -1 : 0,
-                 t.signedWave[mp.waveform].data(), t.signedWave[cp.waveform].data(), a[0].array(), a[1].array(),
-                 t.signedLevel.data() + a[0].value(), t.signedLevel.data() + a[1].value(), a[0].constant(),
-                 a[1].constant(), k, a[0].fewChanges() ? a[0].changes() : nullptr, a[0].changeCount(),
-                 a[1].fewChanges() ? a[1].changes() : nullptr, a[1].changeCount()};
+    voices[k] = {.modPhase = ops_[mod].phase,
+                 .carPhase = ops_[mod + 3].phase,
+                 .modInc = mp.inc,
+                 .carInc = cp.inc,
+                 .m1 = channels_[c].m1,
+                 .m2 = channels_[c].m2,
+                 .fbShift = ch.fbShift,
+                 .fbMask = ch.fbShift == 0 ? 0 : -1,
+                 .fmMask = ch.additive ? 0 : -1,
+                 .addMask = ch.additive ? -1 : 0,
+                 .modWave = mp.wave,
+                 .carWave = cp.wave,
+                 .modAtt = a[0].array(),
+                 .carAtt = a[1].array(),
+                 .modLevel = t.output.data() + a[0].value(),
+                 .carLevel = t.output.data() + a[1].value(),
+                 .modConstant = a[0].constant(),
+                 .carConstant = a[1].constant(),
+                 .channel = k,
+                 .modChanges = a[0].fewChanges() ? a[0].changes() : nullptr,
+                 .modChangeCount = a[0].changeCount(),
+                 .carChanges = a[1].fewChanges() ? a[1].changes() : nullptr,
+                 .carChangeCount = a[1].changeCount()};
   }
   std::size_t from = 0;
   if (anyEdge) {
-    block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, 0, 1, &finish);
+    block::heardVoices(voices.data(), count, t.output.data(), sum, 0, 1, &finish);
     for (std::size_t v = 0; v < count; ++v) {
       block::Voice& x = voices[v];
       if (edge[2 * x.channel]) x.modPhase = x.modInc;
@@ -247,7 +241,7 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t
     }
     from = 1;
   }
-  block::heardVoices(voices.data(), count, t.signedLevel.data(), sum, from, length, &finish);
+  block::heardVoices(voices.data(), count, t.output.data(), sum, from, length, &finish);
   for (std::size_t v = 0; v < count; ++v) {
     const block::Voice& x = voices[v];
     const std::size_t c = heard[x.channel];

@@ -7,7 +7,8 @@
 // heard: a channel whose operators are both silent costs what its phases' half-period
 // crossings cost, an envelope at rest or held costs a check, and the heard channels run side
 // by side in one loop. What comes out is, sample for sample, what the rules give one sample at
-// a time (the tests compare the two).
+// a time (PlainChip, plain_rules.h; the tests compare the two). docs/opl2.md has the rules and
+// why each of these shortcuts gives the same samples.
 #include <array>
 #include <cstddef>
 #include <cstdint>

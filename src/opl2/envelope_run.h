@@ -21,7 +21,8 @@ inline constexpr std::array<std::int32_t, 4> unitsOfStep = {0, 1, 2, 4};
 
 // One sample of the envelope generator; returns true on a key-on edge (the phase resets).
 // The attack, the decay/sustain pair and the release are taken apart so that the common
-// paths test little; the order of the rules is the chip's (see the envelope notes).
+// paths test little; what each state does, and in which order, is PlainRules::envelopeStep's,
+// which states the rules one by one (docs/opl2.md).
 [[gnu::always_inline]] inline bool envelopeStep(const OperatorRegisters& p, sample::Operator& op,
                                                 const std::uint8_t* steps) {
   const std::int32_t start = op.env;

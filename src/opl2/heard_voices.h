@@ -19,7 +19,7 @@ struct Voice {
   std::uint32_t fbShift;
   std::int32_t fbMask;           // 0 without feedback
   std::int32_t fmMask, addMask;  // -1 for the connection in use, 0 for the other
-  const std::uint16_t* modWave;  // the signed waveform tables
+  const std::uint16_t* modWave;  // the waveforms' entries (Tables::wave)
   const std::uint16_t* carWave;
   // The attenuation times 8 of each sample, or, where it holds through the block, once: the
   // level table moved on by it. An array of a value that holds is filled only if wanted.
@@ -48,8 +48,8 @@ struct Finish {
 };
 
 // Adds the voices' output over samples [from, to) to sum, or with `finish` puts the finished
-// samples out, and moves their phases and modulator history on. `level` is the signed level
-// table. The voices may be reordered.
+// samples out, and moves their phases and modulator history on. `level` is the output
+// table (Tables::output). The voices may be reordered.
 void heardVoices(Voice* voices, std::size_t count, const std::int16_t* level, std::int32_t* sum, std::size_t from,
                  std::size_t to, Finish* finish);
 

@@ -2,8 +2,9 @@
 // The YM3812's register file as a plain value: what each write sets, and what it derives for
 // the sample loop (per operator its rates, base attenuation, waveform, phase increment and key
 // input; per channel its pitch, feedback and connection), together with the timers the
-// registers drive. The chip and its per-sample reference model both render from one of these,
-// so the register decoding exists once and the two differ only in how they make samples.
+// registers drive. The chip and its plain per-sample model (plain_rules.h) both render from
+// one of these, so the register decoding exists once and the two differ only in how they make
+// samples.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ struct OperatorRegisters {
   std::int32_t attBase = 0;            // 4 * TL + KSL attenuation
   std::int32_t amMask = 0;             // -1 when tremolo applies, else 0
   std::int32_t sustainTarget = 0;      // env >> 4 at which decay ends
-  const std::uint16_t* wave = nullptr;
+  const std::uint16_t* wave = nullptr; // the heard waveform's entries (Tables::wave)
   std::uint8_t waveform = 0;           // the waveform heard: WS, or 0 while WSE is off
   bool key = false;                    // key input: channel KON | rhythm key | CSM pulse
   // Register fields.

@@ -1,12 +1,14 @@
 #pragma once
-// Internal to the chip: the parts of the sample rules that the block-wise Chip and its plain
-// per-sample model in the tests run alike, one sample at a time. The records the sample loop
-// changes, one operator's attenuation and phase step, and the rhythm channels (which the chip
-// renders sample by sample). Each user brings its own envelope step and waveform output (Rules below), so the
-// per-sample model keeps rules of its own where the comparison is meant to check something;
-// what is shared here is checked by the worked output vectors instead.
+// Internal to the chip: the sample rules that the chip and its plain model run alike, one
+// sample at a time. The records the sample loop changes, one operator's attenuation and phase
+// step, and the rhythm channels (which the chip renders sample by sample). Each brings its own
+// envelope step and waveform output as a SampleRules type: ChipRules (chip_rules.h), what the
+// chip runs, and PlainRules (plain_rules.h), the rules as docs/opl2.md states them, which the
+// chip never runs and the tests compare it with. What is shared here is checked by the worked
+// output vectors instead (tests/opl2/vectors_test.cpp).
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,17 +32,19 @@ struct Channel {
   std::int32_t m2 = 0;  // two samples ago
 };
 
-// Rules is a type with
-//   static bool envelopeStep(const OperatorRegisters&, Operator&, const std::uint8_t* steps);
-//     one sample of the envelope generator, true on a key-on edge;
-//   static std::int32_t waveOutput(const Tables&, const std::uint16_t* wave, std::uint32_t p,
-//                                  std::int32_t att);
-//     the operator output at phase p with attenuation att.
+// One sample of the envelope generator (true on a key-on edge), and the operator output at
+// phase p with attenuation att.
+template <class R>
+concept SampleRules = requires(const Tables& t, const OperatorRegisters& p, Operator& op, const std::uint8_t* steps,
+                               std::uint32_t phase, std::int32_t att) {
+  { R::envelopeStep(p, op, steps) } -> std::same_as<bool>;
+  { R::waveOutput(t, p, phase, att) } -> std::same_as<std::int32_t>;
+};
 
 // Attenuation for this sample's output (from the envelope as it ended the last sample), then
 // the envelope and phase advance; returns the phase for this sample's output. An operator
 // resting at full attenuation in release with its key off has no envelope work to do.
-template <class Rules>
+template <SampleRules Rules>
 inline std::uint32_t stepOperator(const OperatorRegisters& p, Operator& op, const std::uint8_t* steps,
                                   std::int32_t tremolo, std::int32_t& att) {
   att = std::min<std::int32_t>(511, op.env + p.attBase + (tremolo & p.amMask));
@@ -55,7 +59,7 @@ inline std::uint32_t stepOperator(const OperatorRegisters& p, Operator& op, cons
 // Channels 6-8 in rhythm mode: bass drum, hi-hat + snare, tom-tom + cymbal, each voice
 // doubled. The hi-hat, snare and cymbal replace their phase by one derived from the phases of
 // the channel 7 modulator and the channel 8 carrier and the noise bit.
-template <class Rules>
+template <SampleRules Rules>
 std::int32_t rhythmChannels(const Tables& t, const Registers& r, std::array<Operator, 18>& ops,
                             std::array<Channel, 9>& channels, const std::uint8_t* steps,
                             std::int32_t tremolo, std::uint32_t noise) {
@@ -63,7 +67,7 @@ std::int32_t rhythmChannels(const Tables& t, const Registers& r, std::array<Oper
     return stepOperator<Rules>(r.op(slot), ops[static_cast<std::size_t>(slot)], steps, tremolo, att);
   };
   const auto output = [&](int slot, std::uint32_t p, std::int32_t att) {
-    return Rules::waveOutput(t, r.op(slot).wave, p, att);
+    return Rules::waveOutput(t, r.op(slot), p, att);
   };
   std::int32_t att = 0;
   const std::uint32_t h = ops[13].phase >> 9;

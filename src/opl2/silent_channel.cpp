@@ -4,6 +4,7 @@
 #include <array>
 
 #include "opl2/block_clock.h"
+#include "opl2/tables.h"
 
 namespace bravik::opl2::block {
 
@@ -14,9 +15,9 @@ constexpr std::uint32_t half = 1u << 18;  // half a period of the 19-bit accumul
 // -1 moves the sign.
 constexpr std::uint32_t edge = 512;
 
-// 0 or -1: a silent operator's output at phase p.
+// 0 or -1: a silent operator's output at phase p (an entry holds nothing above its sign).
 inline std::int32_t signAt(const std::uint16_t* wave, std::uint32_t p) {
-  return -static_cast<std::int32_t>(wave[p & 1023] >> 15);
+  return -static_cast<std::int32_t>(wave[p & 1023] / waveNegative);
 }
 
 // One silent operator through the block: its phase and its half of the period at any sample.

@@ -12,9 +12,6 @@ void buildRoms(Tables& t) {
     t.logSin[i] = static_cast<std::uint16_t>(std::lround(-std::log2(s) * 256.0));
     t.expRom[i] = static_cast<std::uint16_t>(std::lround((std::exp2(i / 256.0) - 1.0) * 1024.0));
   }
-  for (int i = 0; i < 256; ++i) t.expScaled[i] = (1024 + t.expRom[255 - i]) * 2;
-  for (int level = 0; level < 8192; ++level)
-    t.magnitude[level] = static_cast<std::int16_t>(t.expScaled[level & 255] >> (level >> 8));
 }
 
 // Quarter q of the period, index i within it: the ROM read forwards (quarters 0, 2) or mirrored
@@ -31,14 +28,15 @@ void buildWaves(Tables& t) {
     t.wave[2][p] = odd;
     t.wave[3][p] = (quarter & 1) ? waveSilent : forward;
   }
-  for (std::size_t w = 0; w < 4; ++w)
-    for (std::size_t p = 0; p < 1024; ++p) {
-      const std::uint16_t e = t.wave[w][p];
-      t.signedWave[w][p] = static_cast<std::uint16_t>((e & 0x7FFF) | ((e & waveNegative) != 0 ? signedWaveNegative : 0));
-    }
-  for (std::size_t level = 0; level < 8192; ++level) {
-    t.signedLevel[level] = t.magnitude[level];
-    t.signedLevel[level + signedWaveNegative] = static_cast<std::int16_t>(~t.magnitude[level]);
+}
+
+// Every level a waveform entry plus an attenuation can reach (up to 4095 + 8 * 511) through
+// the exponent ROM, and its one's complement for the negative half.
+void buildOutput(Tables& t) {
+  for (int level = 0; level < 8192; ++level) {
+    const int magnitude = ((1024 + t.expRom[static_cast<std::size_t>(255 - (level & 255))]) * 2) >> (level >> 8);
+    t.output[static_cast<std::size_t>(level)] = static_cast<std::int16_t>(magnitude);
+    t.output[static_cast<std::size_t>(level + waveNegative)] = static_cast<std::int16_t>(~magnitude);
   }
 }
 
@@ -75,6 +73,7 @@ Tables build() {
   Tables t;
   buildRoms(t);
   buildWaves(t);
+  buildOutput(t);
   buildEnvelopeSteps(t);
   return t;
 }

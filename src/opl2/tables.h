@@ -9,31 +9,23 @@ namespace bravik::opl2 {
 
 inline constexpr int sampleRate = 49716;  // 3.579545 MHz / 72
 
-// One waveform entry: bits 0-12 the log-sine attenuation (1/256 octave), bit 15 the sign.
+// One waveform entry: bits 0-12 the log-sine attenuation (1/256 octave), bit 13 the sign.
 // Silent quarters carry a log value so large that the magnitude is exactly 0, positive.
-inline constexpr std::uint16_t waveNegative = 0x8000;
+inline constexpr std::uint16_t waveNegative = 0x2000;
 inline constexpr std::uint16_t waveSilent = 0x0FFF;
-inline constexpr std::uint16_t signedWaveNegative = 0x2000;
 
 enum class EgState : std::uint8_t { attack = 0, decay = 1, sustain = 2, release = 3 };
 
 struct Tables {
   std::array<std::uint16_t, 256> logSin{};  // logsin[i] = round(-log2(sin((i+.5)pi/512))*256)
   std::array<std::uint16_t, 256> expRom{};  // exprom[i] = round((2^(i/256) - 1) * 1024)
-  // Magnitude before the octave shift, indexed by the low byte of the level:
-  // (1024 + exprom[255 - i]) * 2, so magnitude = expScaled[L & 255] >> (L >> 8).
-  std::array<std::int32_t, 256> expScaled{};
-  // The same for every level a waveform entry plus an attenuation can reach (up to 4095 + 8 *
-  // 511): magnitude[L] = expScaled[L & 255] >> (L >> 8), one load in the sample loop.
-  std::array<std::int16_t, 8192> magnitude{};
-  // Waveforms 0-3 over the 1024 phase steps of one period.
+  // Waveforms 0-3 over the 1024 phase steps of one period, as entries of the form above.
   std::array<std::array<std::uint16_t, 1024>, 4> wave{};
-  // The same with the sign at bit 13 (signedWaveNegative) instead of 15, and the output of
-  // every such entry plus an attenuation (times 8) in one load: signedLevel[e + att8] is the
-  // magnitude for the level, its one's complement in the negative half. The sample loop's
-  // feedback chain is these two loads and little else.
-  std::array<std::array<std::uint16_t, 1024>, 4> signedWave{};
-  std::array<std::int16_t, 16384> signedLevel{};
+  // The operator output for every entry plus an attenuation (times 8), in one load: for a
+  // level L = log value + 8 att below 8192, output[L] is the magnitude (1024 +
+  // exprom[255 - (L & 255)]) * 2 >> (L >> 8), and output[L + waveNegative] its one's
+  // complement. The sample loop's feedback chain is a wave load, this load and little else.
+  std::array<std::int16_t, 16384> output{};
   // Envelope step size s (0-3) for each effective rate 0-63, per (sample parity, A, Lo) of the
   // global envelope clock: A = 0..13, Lo = 0..3.
   std::array<std::array<std::array<std::array<std::uint8_t, 64>, 4>, 14>, 2> egStep{};

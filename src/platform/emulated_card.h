@@ -6,24 +6,21 @@
 #include <cstdint>
 #include <span>
 
-#include "opl2/sound_clock.h"
+#include "card/sound_clock.h"
 #include "platform/opl2.h"
-#include "platform/tick_relay.h"
 #include "platform/timer.h"
 
 namespace bravik::platform {
 
-static_assert(opl2::pitClockHz == pitClockHz);
-
 class EmulatedCard final : public Timer, public Opl2 {
  public:
   EmulatedCard() = default;
-  // The clock keeps a pointer to the relay below: the card stays where it was made.
+  // One card in one machine: a copy would run the same handler on a second timer.
   EmulatedCard(const EmulatedCard&) = delete;
   EmulatedCard& operator=(const EmulatedCard&) = delete;
 
   void setDivisor(std::uint16_t divisor) override { clock_.setDivisor(divisor); }
-  TickHandler* setHandler(TickHandler* handler) override;
+  TickHandler* setHandler(TickHandler* handler) override { return clock_.setHandler(handler); }
   // Nothing runs concurrently here; a threaded owner brings its own lock.
   void lock() override {}
   void unlock() override {}
@@ -34,12 +31,11 @@ class EmulatedCard final : public Timer, public Opl2 {
   // Renders out.size() chip samples, running every tick that falls due on its sample.
   void render(std::span<std::int16_t> out) { clock_.render(out); }
 
-  opl2::SoundClock& clock() { return clock_; }
-  const opl2::SoundClock& clock() const { return clock_; }
+  card::SoundClock& clock() { return clock_; }
+  const card::SoundClock& clock() const { return clock_; }
 
  private:
-  TickRelay relay_;
-  opl2::SoundClock clock_;
+  card::SoundClock clock_;
 };
 
 }  // namespace bravik::platform

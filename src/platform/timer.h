@@ -3,16 +3,14 @@
 // a tick may come from a real timer or from the sample count of an audio stream.
 #include <cstdint>
 
+#include "card/tick_handler.h"
+
 namespace bravik::platform {
 
-inline constexpr std::uint32_t pitClockHz = 1193182;
-
-// What runs on every timer interrupt once installed.
-class TickHandler {
- public:
-  virtual ~TickHandler() = default;
-  virtual void tick() = 0;
-};
+// The timer's input clock, and what runs on every timer interrupt once installed: the card's
+// own, so that a card that keeps the timer in chip samples runs the game's handler directly.
+using card::pitClockHz;
+using card::TickHandler;
 
 class Timer {
  public:

@@ -7,8 +7,7 @@ namespace bravik::web {
 platform::TickHandler* BrowserCard::setHandler(platform::TickHandler* handler) {
   platform::TickHandler* previous = handler_;
   handler_ = handler;
-  relay_.handler = handler;
-  ticks_.setHandler(audible_ && handler != nullptr ? &relay_ : nullptr);
+  ticks_.setHandler(audible_ ? handler : nullptr);
   return previous;
 }
 

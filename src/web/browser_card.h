@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "opl2/port_timers.h"
-#include "opl2/tick_clock.h"
+#include "card/port_timers.h"
+#include "card/tick_clock.h"
 #include "platform/opl2.h"
-#include "platform/tick_relay.h"
 #include "platform/timer.h"
 
 namespace bravik::web {
-
-static_assert(opl2::pitClockHz == platform::pitClockHz);
 
 // How far ahead of the audio thread the ticks run, in chip samples (100 ms): more than the
 // audio thread's report interval while music plays (about 46 ms), with room for a busy page.
@@ -32,7 +29,7 @@ struct TimedWrite {
 class BrowserCard final : public platform::Timer, public platform::Opl2 {
  public:
   explicit BrowserCard(bool audible) : audible_(audible) {}
-  // The clock keeps a pointer to the relay below: the card stays where it was made.
+  // One card in one page: a copy would run the same handler on a second timer.
   BrowserCard(const BrowserCard&) = delete;
   BrowserCard& operator=(const BrowserCard&) = delete;
 
@@ -55,14 +52,13 @@ class BrowserCard final : public platform::Timer, public platform::Opl2 {
   bool ticking() const { return audible_ && handler_ != nullptr; }
   // The sample the next write belongs to.
   std::uint64_t horizon() const { return ticks_.samplePosition(); }
-  const opl2::TickClock& clock() const { return ticks_; }
+  const card::TickClock& clock() const { return ticks_; }
 
  private:
   bool audible_;
-  platform::TickRelay relay_;
   platform::TickHandler* handler_ = nullptr;
-  opl2::TickClock ticks_;
-  opl2::PortTimers ports_;
+  card::TickClock ticks_;
+  card::PortTimers ports_;
   std::vector<TimedWrite> writes_;
   int lockDepth_ = 0;
 };

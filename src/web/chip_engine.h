@@ -1,15 +1,15 @@
 #pragma once
 // The chip as the page's audio thread runs it: register writes arrive stamped with their chip
 // sample and are applied there, one per sample as on the card, and the chip's 49716 Hz output
-// is resampled to the audio device's rate. Uses only the chip library, so that the audio
-// thread's own small WebAssembly program holds nothing else.
+// is resampled to the audio device's rate. Uses only the chip and the card's write queue and
+// resampler, so that the audio thread's own small WebAssembly program holds nothing else.
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "card/resampler.h"
+#include "card/write_queue.h"
 #include "opl2/chip.h"
-#include "opl2/resampler.h"
-#include "opl2/write_queue.h"
 
 namespace bravik::web {
 
@@ -39,9 +39,9 @@ class ChipEngine {
 
  private:
   opl2::Chip chip_;
-  opl2::WriteQueue queue_;
-  opl2::Resampler resampler_;
-  opl2::Resampler::Source source_;
+  card::WriteQueue queue_;
+  card::Resampler resampler_;
+  card::Resampler::Source source_;
   std::vector<float> out_;
   std::uint64_t frames_ = 0;
   std::uint64_t lateWrites_ = 0;

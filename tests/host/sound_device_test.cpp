@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 struct CountingHandler : platform::TickHandler {
   explicit CountingHandler(SoundDevice& d) : device(d) {}
   void tick() override {
-    device.inspect([&](const opl2::SoundClock& clock) {
+    device.inspect([&](const card::SoundClock& clock) {
       std::lock_guard<std::mutex> guard(mutex);
       samples.push_back(clock.samplePosition());
     });

@@ -6,7 +6,6 @@
 
 #include "opl2/chip.h"
 #include "opl2/reference_compare.h"
-#include "opl2/write_queue.h"
 #include "support/counted_allocations.h"
 
 using bravik::test_support::allocations;
@@ -37,11 +36,9 @@ TEST(Opl2Allocation, RenderingAllocatesNothing) {
   s.at(70003, 0x08, 0x80);
   s.at(75000, 0x08, 0x00);
   Chip chip;
-  WriteQueue queue;
-  for (const TimedWrite& w : s.writes) queue.pushAt(w.sample, w.reg, w.value);
   std::vector<std::int16_t> out(80000);
   const long before = allocations.load();
-  queue.render(chip, out);
+  renderAsTheCard(chip, s.writes, out);
   EXPECT_EQ(allocations.load() - before, 0);
 }
 

@@ -47,7 +47,10 @@ TEST(Opl2Level, RomsHoldTheDieValues) {
   EXPECT_EQ(t.expRom[192], 698);
   EXPECT_EQ(t.expRom[254], 1013);
   EXPECT_EQ(t.expRom[255], 1018);
-  const auto magnitude = [&t](int level) { return t.expScaled[static_cast<std::size_t>(level & 255)] >> (level >> 8); };
+  // The chip's output table through the exponent ROM: positive, and one's complement negative.
+  const auto magnitude = [&t](int level) { return t.output[static_cast<std::size_t>(level)]; };
+  EXPECT_EQ(t.output[opl2::waveNegative], -4085);
+  EXPECT_EQ(t.output[opl2::waveNegative + 3072], -1);
   EXPECT_EQ(magnitude(0), 4084);
   EXPECT_EQ(magnitude(256), 2042);
   EXPECT_EQ(magnitude(512), 1021);

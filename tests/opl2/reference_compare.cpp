@@ -6,14 +6,13 @@
 #include <span>
 
 #include "opl2/chip.h"
-#include "opl2/reference_model.h"
-#include "opl2/write_queue.h"
+#include "opl2/plain_rules.h"
 
 namespace bravik::opl2 {
 
 namespace {
 
-void compare(const Chip& chip, const reference::ReferenceChip& plain, const std::vector<std::int16_t>& fast,
+void compare(const Chip& chip, const PlainChip& plain, const std::vector<std::int16_t>& fast,
              const std::vector<std::int16_t>& slow, const std::string& label) {
   std::size_t mismatches = 0;
   for (std::size_t n = 0; n < fast.size() && mismatches < 5; ++n) {
@@ -31,21 +30,32 @@ void compare(const Chip& chip, const reference::ReferenceChip& plain, const std:
 
 }  // namespace
 
+void renderAsTheCard(Chip& chip, const std::vector<TimedWrite>& writes, std::span<std::int16_t> out) {
+  std::size_t done = 0;  // also the first boundary free for a write
+  for (const TimedWrite& w : writes) {
+    const std::size_t at = static_cast<std::size_t>(std::max<std::uint64_t>(w.sample, done));
+    if (at >= out.size()) break;
+    chip.generate(out.subspan(done, at - done));
+    chip.writeRegister(w.reg, w.value);
+    out[at] = chip.generateOne();
+    done = at + 1;
+  }
+  chip.generate(out.subspan(done));
+}
+
 void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t samples, const std::string& label,
                            const std::vector<TimedWrite>& before) {
   Chip chip;
-  reference::ReferenceChip plain;
+  PlainChip plain;
   for (const TimedWrite& w : before) {
     chip.writeRegister(w.reg, w.value);
     plain.writeRegister(w.reg, w.value);
   }
-  WriteQueue queue;
-  for (const TimedWrite& w : writes) queue.pushAt(w.sample, w.reg, w.value);
   std::vector<std::int16_t> fast(samples);
-  queue.render(chip, fast);
+  renderAsTheCard(chip, writes, fast);
 
-  // The reference gets each write at the boundary the queue gave it: its time, or one sample
-  // after the write before.
+  // The plain model gets each write at the same boundary: its time, or one sample after the
+  // write before.
   std::vector<std::int16_t> slow(samples);
   std::uint64_t next = 0;
   std::size_t w = 0;
@@ -63,7 +73,7 @@ void expectSameAsReference(const std::vector<TimedWrite>& writes, std::uint64_t 
 void expectSameWithDirectWrites(const std::vector<TimedWrite>& writes, std::uint64_t samples,
                                 const std::string& label) {
   Chip chip;
-  reference::ReferenceChip plain;
+  PlainChip plain;
   std::vector<std::int16_t> fast(samples), slow(samples);
   std::uint64_t done = 0;
   for (std::size_t w = 0; w <= writes.size(); ++w) {

@@ -1,10 +1,13 @@
 #pragma once
-// Renders a timed register stream with the chip (through the card's write queue) and with the
-// plain per-sample model, and reports every way they differ: samples, envelopes at the end,
-// the status register.
+// Renders a timed register stream with the chip (its writes spaced as the card spaces them)
+// and with the plain per-sample model (PlainChip), and reports every way they differ:
+// samples, envelopes at the end, the status register.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "opl2/chip.h"
 
 namespace bravik::opl2 {
 
@@ -31,6 +34,12 @@ class Stream {
   }
   std::vector<TimedWrite> writes;
 };
+
+// Renders out.size() samples as the card's write queue has the chip render them: each write
+// at its sample boundary or, if that one is taken or past, the first free one after it (one
+// write a sample at most); after each write the one sample by the one-sample rules, and the
+// stretch up to the next write at once. Allocates nothing.
+void renderAsTheCard(Chip& chip, const std::vector<TimedWrite>& writes, std::span<std::int16_t> out);
 
 // Fails the current test (naming `label`) at the first few samples where the two differ.
 // `before`: writes made before the first sample, all at once (not through the queue).

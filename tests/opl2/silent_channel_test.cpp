@@ -29,7 +29,7 @@ std::vector<std::int32_t> bySample(Case c) {
     return static_cast<std::uint32_t>((op.phase + k * static_cast<std::uint64_t>(op.inc)) >> 9) & 1023;
   };
   const auto sign = [](const block::SignOperator& op, std::uint32_t p) {
-    return -static_cast<std::int32_t>(op.wave[p & 1023] >> 15);
+    return (op.wave[p & 1023] & waveNegative) != 0 ? -1 : 0;
   };
   std::vector<std::int32_t> out(c.length);
   std::int32_t m1 = c.history.m1, m2 = c.history.m2;

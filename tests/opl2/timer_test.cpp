@@ -1,12 +1,11 @@
-// The timers and the status register as presence tests use them, at the chip and through the
-// emulated card that the game talks to.
+// The timers and the status register as presence tests use them, at the chip (the card's own
+// view of them, in the writer's time, is tests/card's).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
-#include "opl2/card.h"
 #include "opl2/chip.h"
 #include "opl2/timers.h"
 
@@ -122,29 +121,6 @@ TEST(Opl2Timers, MaskedTimerSetsNoFlagAndStoppedTimerKeepsItsFlag) {
   EXPECT_EQ(chip.readStatus(), 0xC6);
   chip.writeRegister(0x04, 0x40);  // writing the mask clears the flag
   EXPECT_EQ(chip.readStatus(), 0x06);
-}
-
-TEST(Opl2Timers, EmulatedCardPassesTheClassicTestWaitingByStatusReads) {
-  Card card;
-  card.write(0x04, 0x60);
-  card.write(0x04, 0x80);
-  const std::uint8_t first = card.status();
-  card.write(0x02, 0xFF);
-  card.write(0x04, 0x21);
-  for (int i = 0; i < 100; ++i) card.status();  // about 100 us
-  const std::uint8_t second = card.status();
-  card.write(0x04, 0x60);
-  card.write(0x04, 0x80);
-  EXPECT_EQ(first & 0xE0, 0x00);
-  EXPECT_EQ(second & 0xE0, 0xC0);
-  EXPECT_EQ(card.status() & 0xE0, 0x00);
-}
-
-TEST(Opl2Timers, EmulatedCardPassesTheQuickTest) {
-  // Timer 1 preset written, nothing started: bit 6 must read clear at once.
-  Card card;
-  card.write(0x02, 0x01);
-  EXPECT_EQ(card.status() & 0x40, 0);
 }
 
 TEST(Opl2Timers, CsmKeysEveryChannelOnAtTimer1Overflow) {

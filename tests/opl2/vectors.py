@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Where the numbers of vectors_test.cpp come from.
 
-A slow, plain model of the YM3812 written from the chip's fact sheet (docs of the log-sine and
-exponent ROMs, the phase, envelope, LFO, feedback, connection, rhythm and noise rules), apart
-from the project's C++ so that the C++ can be checked against it. Nobody runs it at build
-time; run it by hand:
+A slow, plain model of the YM3812 written from the chip's published facts (the log-sine and
+exponent ROMs, the phase, envelope, LFO, feedback, connection, rhythm and noise rules, summed
+up in docs/opl2.md), apart from the project's C++ so that the C++ can be checked against it.
+Nobody runs it at build time; run it by hand:
 
     python3 tests/opl2/vectors.py          # checks the worked vectors, prints the rhythm one
 
-It first renders the fact sheet's two worked vectors, with and without the OPL2's one-sample
-modulator delay, and stops unless every listed sample matches; then it renders the rhythm
-register set of the test and prints its sample runs.
+It first renders the two worked vectors of vectors_test.cpp, with and without the OPL2's
+one-sample modulator delay, and stops unless every listed sample matches; then it renders the
+rhythm register set of the test and prints its sample runs.
 """
 
 import math

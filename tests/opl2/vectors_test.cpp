@@ -1,8 +1,8 @@
-// Whole-chip output for fixed register sets, sample for sample. The first two are the worked
-// vectors of the chip's fact sheet (computed from the die-derived rules and cross-checked
-// against a cycle-exact reference with the OPL2 modulator delay). The rhythm vector's numbers
-// come from tests/opl2/vectors.py, a plain model written from the fact sheet's rules apart
-// from this code, which reproduces the first two before it gives them.
+// Whole-chip output for fixed register sets, sample for sample. The first two are worked from
+// the die-derived rules (docs/opl2.md); without the OPL2's one-sample modulator delay the same
+// rules agree sample for sample with a cycle-exact emulator. The rhythm vector's numbers come
+// from tests/opl2/vectors.py, a plain model of the rules written apart from this code, which
+// reproduces the first two before it gives them.
 #include <gtest/gtest.h>
 
 #include <array>

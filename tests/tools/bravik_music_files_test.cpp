@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "card/sound_clock.h"
 #include "music_tools/render.h"
 #include "music_tools/render_vgm.h"
-#include "opl2/sound_clock.h"
 
 namespace bravik::music {
 namespace {
 
-constexpr std::uint64_t unitsPerVgmSample = opl2::SoundClock::unitsPerSecond / vgmRate;  // rounded
+constexpr std::uint64_t unitsPerVgmSample = card::SoundClock::unitsPerSecond / vgmRate;  // rounded
 
 std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
 TEST(Vgm, WrittenStreamsReadBackWithTheirTimesAndLoop) {
-  const std::uint64_t second = opl2::SoundClock::unitsPerSecond;
+  const std::uint64_t second = card::SoundClock::unitsPerSecond;
   const std::vector<TimedWrite> writes = {
       {0, 0x01, 0x20}, {0, 0x40, 0x3F}, {second / 50, 0xA0, 0x44}, {second / 2, 0xB0, 0x31},
       {second, 0x43, 0x10}, {3 * second, 0x20, 0x01}};
@@ -113,7 +113,7 @@ TEST(Vgm, ThePlayerWritesEachCommandOnItsSampleAndLoops) {
   struct Recorder : platform::Opl2 {
     void write(std::uint8_t reg, std::uint8_t) override { regs.push_back({clock->samplePosition(), reg}); }
     std::uint8_t status() override { return 0; }
-    opl2::SoundClock* clock = nullptr;
+    card::SoundClock* clock = nullptr;
     std::vector<std::pair<std::uint64_t, std::uint8_t>> regs;
   };
   Vgm vgm;

@@ -106,7 +106,7 @@ struct Frame {
 void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) {
   std::string out = "\x1b[H";
   char line[160];
-  const double seconds = static_cast<double>(f.samples) / opl2::SoundClock::sampleRate;
+  const double seconds = static_cast<double>(f.samples) / card::SoundClock::sampleRate;
   std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n", shownName(tune.file).c_str(),
                 rate, latency * 1000);
   out += line;
@@ -132,7 +132,7 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
 }
 
 // What the view shows, read while no tick runs; `ticks` have run since the song started.
-Frame frameOf(const opl2::SoundClock& clock, const Tune& tune, std::uint64_t ticks) {
+Frame frameOf(const card::SoundClock& clock, const Tune& tune, std::uint64_t ticks) {
   Frame f;
   f.samples = clock.samplePosition();
   f.tickHz = platform::pitClockHz / static_cast<double>(clock.divisor());
@@ -159,7 +159,7 @@ struct Start {
 // Where the device's clock stands before the song starts.
 Start startOf(host::SoundDevice& device) {
   Start start;
-  device.inspect([&](const opl2::SoundClock& clock) { start = {clock.samplePosition(), clock.ticks()}; });
+  device.inspect([&](const card::SoundClock& clock) { start = {clock.samplePosition(), clock.ticks()}; });
   return start;
 }
 
@@ -167,7 +167,7 @@ void perform(host::SoundDevice& device, const Tune& tune, const KeyMode& keys, S
              std::optional<std::uint64_t> length) {
   for (;;) {
     Frame f;
-    device.inspect([&](const opl2::SoundClock& clock) { f = frameOf(clock, tune, clock.ticks() - start.tick); });
+    device.inspect([&](const card::SoundClock& clock) { f = frameOf(clock, tune, clock.ticks() - start.tick); });
     f.samples -= start.sample;
     if (keys.active()) draw(tune, f, device.outputRate(), device.latencySeconds());
     if (length && f.samples >= *length) return;
@@ -197,7 +197,7 @@ int playCommand(Arguments args) {
   // A module plays on until q on a terminal; anything else has an end.
   std::optional<std::uint64_t> end;
   if (length->given || !keys.active() || tune->vgm) end = tuneSamples(*tune, *length);
-  constexpr auto longest = static_cast<std::uint64_t>(maxTuneSeconds * opl2::SoundClock::sampleRate);
+  constexpr auto longest = static_cast<std::uint64_t>(maxTuneSeconds * card::SoundClock::sampleRate);
   if (end && *end > longest) {
     (void)fail("play", "warning: " + line.positional[0] + " plays longer than 6 hours; it stops after 6");
     end = longest;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "card/resampler.h"
 #include "music_tools/render.h"
-#include "opl2/resampler.h"
 #include "platform/emulated_card.h"
 #include "support/files.h"
 #include "tune.h"
@@ -77,7 +77,7 @@ class Progress {
 // The sample rate of the file: the chip's own unless --rate gives another.
 std::optional<std::uint32_t> readRate(const CommandLine& line) {
   const auto it = line.options.find("--rate");
-  if (it == line.options.end()) return opl2::SoundClock::sampleRate;
+  if (it == line.options.end()) return card::SoundClock::sampleRate;
   const auto rate = parseNumber(it->second, 8000, 192000);
   if (!rate || *rate != std::floor(*rate)) {
     fail("render", "--rate wants a whole number of samples a second from 8000 to 192000");
@@ -86,7 +86,7 @@ std::optional<std::uint32_t> readRate(const CommandLine& line) {
   return static_cast<std::uint32_t>(*rate);
 }
 
-constexpr std::uint32_t chipRate = opl2::SoundClock::sampleRate;
+constexpr std::uint32_t chipRate = card::SoundClock::sampleRate;
 
 std::string hours(double seconds) {
   char text[32];
@@ -113,8 +113,8 @@ bool writeWav(OutputFile& file, Performance& performance, std::uint64_t chipSamp
   const std::uint64_t samples = (chipSamples * rate + chipRate - 1) / chipRate;
   const auto header = music::wavHeader(rate, static_cast<std::uint32_t>(samples));
   bool ok = file.write(header);
-  opl2::Resampler resampler(chipRate, rate);
-  const opl2::Resampler::Source source = [&](std::span<std::int16_t> in) { performance.render(in); };
+  card::Resampler resampler(chipRate, rate);
+  const card::Resampler::Source source = [&](std::span<std::int16_t> in) { performance.render(in); };
   std::vector<std::int16_t> chunk(4096);
   std::vector<float> mixed(chunk.size());
   std::vector<std::uint8_t> bytes;

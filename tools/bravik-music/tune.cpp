@@ -117,12 +117,12 @@ std::optional<TuneLength> readTuneLength(std::string_view command, const Command
 }
 
 std::uint64_t tuneSamples(const Tune& tune, const TuneLength& length) {
-  constexpr double rate = opl2::SoundClock::sampleRate;
+  constexpr double rate = card::SoundClock::sampleRate;
   if (length.seconds) return static_cast<std::uint64_t>(std::llround(*length.seconds * rate));
   const std::uint32_t loops = length.loops;
   if (tune.vgm) {
     const std::uint64_t v = tune.vgm->samplesFor(loops);
-    return (v * opl2::SoundClock::sampleRate + music::vgmRate - 1) / music::vgmRate;
+    return (v * card::SoundClock::sampleRate + music::vgmRate - 1) / music::vgmRate;
   }
   return music::chipSamplesUntil(tune.walk->timeFor(loops));
 }
@@ -137,7 +137,7 @@ std::string noteName(std::uint32_t fnum, std::uint32_t block) {
   if (fnum == 0) return "---";
   static constexpr const char* names[] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                           "F#", "G-", "G#", "A-", "A#", "B-"};
-  const double hz = fnum * double{opl2::SoundClock::sampleRate} / std::ldexp(1.0, 20 - static_cast<int>(block));
+  const double hz = fnum * double{card::SoundClock::sampleRate} / std::ldexp(1.0, 20 - static_cast<int>(block));
   const long midi = std::lround(69 + 12 * std::log2(hz / 440.0));
   if (midi < 0 || midi > 127) return "???";
   return std::string(names[midi % 12]) + std::to_string(midi / 12 - 1);

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "card/sound_clock.h"
 #include "commands.h"
 #include "music_tools/render_vgm.h"
 #include "music_tools/render_walk.h"
 #include "music_tools/song_data.h"
-#include "opl2/sound_clock.h"
 
 namespace bravik::tools {
 

@@ -19,12 +19,12 @@ int vgmUsage(std::FILE* out) {
   return out == stdout ? 0 : 2;
 }
 
-struct WriteLog : opl2::WriteObserver {
-  explicit WriteLog(const opl2::SoundClock* const& c) : clock(c) {}
+struct WriteLog : card::WriteObserver {
+  explicit WriteLog(const card::SoundClock* const& c) : clock(c) {}
   void registerWritten(std::uint8_t reg, std::uint8_t value) override {
     writes.push_back({clock == nullptr ? 0 : clock->timeUnits(), reg, value});
   }
-  const opl2::SoundClock* const& clock;  // not there yet while startPlayer writes
+  const card::SoundClock* const& clock;  // not there yet while startPlayer writes
   std::vector<music::TimedWrite> writes;
 };
 
@@ -32,7 +32,7 @@ struct WriteLog : opl2::WriteObserver {
 
 // The register stream of the song from startPlayer until it repeats, as a VGM file.
 std::vector<std::uint8_t> moduleToVgm(const Tune& tune) {
-  const opl2::SoundClock* clock = nullptr;
+  const card::SoundClock* clock = nullptr;
   WriteLog log(clock);
   music::ModuleRenderer renderer(tune.bytes, &log);
   clock = &renderer.clock();
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> moduleToVgm(const Tune& tune) {
     renderer.render(std::span<std::int16_t>(chunk.data(), n));
     left -= n;
   }
-  constexpr std::uint64_t unitsPerCount = opl2::SoundClock::sampleRate;
+  constexpr std::uint64_t unitsPerCount = card::SoundClock::sampleRate;
   std::optional<std::uint64_t> loop;
   if (walk.repeats && !walk.rows.empty()) loop = walk.rows[walk.loopIndex].time * unitsPerCount;
   music::VgmTags tags;

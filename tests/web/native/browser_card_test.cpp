@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "card/resampler.h"
+#include "card/write_queue.h"
 #include "music/player.h"
 #include "music/work_area.h"
 #include "music_tools/render.h"
 #include "opl2/chip.h"
-#include "opl2/resampler.h"
-#include "opl2/write_queue.h"
 #include "support/data_files.h"
 #include "web/chip_engine.h"
 
@@ -58,7 +58,7 @@ TEST(BrowserCard, StampedWritesGiveTheDesktopsSamples) {
 
     BrowserSide browser(song);
     opl2::Chip chip;
-    opl2::WriteQueue queue;
+    card::WriteQueue queue;
     std::vector<std::int16_t> got(samples);
     std::size_t done = 0;
     for (int report = 0; done < samples; ++report) {
@@ -77,8 +77,8 @@ TEST(BrowserCard, TheEngineResamplesAsTheDesktopsDevice) {
   if (song.empty()) GTEST_SKIP() << "BRAVIK_DATA has no dizzy2.amd";
   constexpr std::uint32_t rate = 48000;
   music::ModuleRenderer desktop(song);
-  opl2::Resampler resampler(opl2::Chip::sampleRate, rate);
-  const opl2::Resampler::Source source = [&](std::span<std::int16_t> in) { desktop.render(in); };
+  card::Resampler resampler(opl2::Chip::sampleRate, rate);
+  const card::Resampler::Source source = [&](std::span<std::int16_t> in) { desktop.render(in); };
 
   BrowserSide browser(song);
   ChipEngine engine(rate);

@@ -1,11 +1,11 @@
-#include "opl2/sound_clock.h"
+#include "card/sound_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-namespace bravik::opl2 {
+namespace bravik::card {
 namespace {
 
 // Remembers where each tick fell and can do work inside it.
@@ -131,4 +131,4 @@ TEST(SoundClock, KeyOffThenKeyOnInOneTickRestartsTheEnvelope) {
 }
 
 }  // namespace
-}  // namespace bravik::opl2
+}  // namespace bravik::card

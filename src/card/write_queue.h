@@ -10,7 +10,7 @@
 
 #include "opl2/chip.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 class WriteQueue {
  public:
@@ -23,7 +23,7 @@ class WriteQueue {
   void pushAt(std::uint64_t sample, std::uint8_t reg, std::uint8_t value);
 
   // Renders out.size() samples, applying the due writes one per sample boundary.
-  void render(Chip& chip, std::span<std::int16_t> out);
+  void render(opl2::Chip& chip, std::span<std::int16_t> out);
 
   // Samples rendered through this queue so far.
   std::uint64_t position() const { return position_; }
@@ -48,4 +48,4 @@ class WriteQueue {
   std::uint64_t position_ = 0;
 };
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

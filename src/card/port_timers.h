@@ -6,7 +6,7 @@
 
 #include "opl2/timers.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 class PortTimers {
  public:
@@ -35,8 +35,8 @@ class PortTimers {
     }
   }
 
-  Timers timers_;
+  opl2::Timers timers_;
   std::uint32_t clocks_ = 0;
 };
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

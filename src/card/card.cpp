@@ -1,10 +1,10 @@
-#include "opl2/card.h"
+#include "card/card.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 void Card::write(std::uint8_t reg, std::uint8_t value) {
   queue_.push(reg, value);
   writerTimers_.write(reg, value);
 }
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

@@ -7,19 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "card/tick_handler.h"
 #include "opl2/tables.h"
 
-namespace bravik::opl2 {
-
-// The input clock of the PC's interval timer (8253/8254), in Hz.
-inline constexpr std::uint32_t pitClockHz = 1193182;
-
-// What runs on every tick of the timer.
-class TickHandler {
- public:
-  virtual ~TickHandler() = default;
-  virtual void tick() = 0;
-};
+namespace bravik::card {
 
 class TickClock {
  public:
@@ -76,4 +67,4 @@ class TickClock {
   std::uint64_t ticks_ = 0;
 };
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

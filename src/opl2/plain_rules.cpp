@@ -1,29 +1,44 @@
-#include "opl2/reference_model.h"
+#include "opl2/plain_rules.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace bravik::opl2::reference {
+namespace bravik::opl2 {
 
-using opl2::EgState;
-using opl2::modulatorSlot;
+static_assert(sample::SampleRules<PlainRules>);
 
-namespace {
-
-// Level to amplitude through the exponent ROM: one's complement for the negative half, exact
-// 0 for the silent quarters of waveforms 1 and 3. Any attenuation of 384 or more leaves only
-// the sign.
-std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p, std::int32_t att) {
-  const std::uint16_t e = wave[p & 1023];
-  const std::int32_t negative = -static_cast<std::int32_t>(e >> 15);
-  if (att >= 384) return negative;
-  const std::int32_t level = (e & 0x7FFF) + (att << 3);
-  return (t.expScaled[static_cast<std::size_t>(level & 255)] >> (level >> 8)) ^ negative;
+// The quarter of the period and the place in it pick the log-sine ROM entry, read forwards or
+// mirrored, and each waveform's sign or silence for that quarter; the level (the entry plus
+// the attenuation times 8) goes through the exponent ROM. A negative output is the one's
+// complement of the magnitude, so an operator at any attenuation of 384 or more still gives
+// -1 in the negative half of the sine.
+std::int32_t PlainRules::waveOutput(const Tables& t, const OperatorRegisters& p, std::uint32_t phase,
+                                    std::int32_t att) {
+  const std::uint32_t quarter = (phase >> 8) & 3;
+  const std::uint32_t forward = phase & 255;
+  const std::uint32_t index = (quarter & 1) != 0 ? 255 - forward : forward;
+  bool negative = false;
+  switch (p.waveform) {
+    case 0:  // sine
+      negative = quarter >= 2;
+      break;
+    case 1:  // half sine: silent second half
+      if (quarter >= 2) return 0;
+      break;
+    case 2:  // absolute sine
+      break;
+    default:  // pulse sine: the rising quarters alone
+      if ((quarter & 1) != 0) return 0;
+      break;
+  }
+  const std::int32_t level = std::min<std::int32_t>(8191, t.logSin[index] + 8 * att);
+  const std::int32_t magnitude = ((1024 + t.expRom[static_cast<std::size_t>(255 - (level & 255))]) * 2) >> (level >> 8);
+  return negative ? -magnitude - 1 : magnitude;
 }
 
 // One sample of the envelope generator, each rule in the order the chip applies it; returns
 // true on a key-on edge (the phase resets).
-bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
+bool PlainRules::envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
   const bool edge = p.key && op.state == EgState::release;
   const int rate = p.rate[static_cast<std::size_t>(edge ? EgState::attack : op.state)];
   const int s = steps[rate];
@@ -54,28 +69,16 @@ bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::u
   return edge;
 }
 
-struct PlainRules {
-  static bool envelopeStep(const OperatorRegisters& p, sample::Operator& op, const std::uint8_t* steps) {
-    return reference::envelopeStep(p, op, steps);
-  }
-  static std::int32_t waveOutput(const opl2::Tables& t, const std::uint16_t* wave, std::uint32_t p,
-                                 std::int32_t att) {
-    return reference::waveOutput(t, wave, p, att);
-  }
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // The sample loop
 
-std::uint32_t ReferenceChip::stepOperator(int slot, const std::uint8_t* steps, std::int32_t& att) {
+std::uint32_t PlainChip::stepOperator(int slot, const std::uint8_t* steps, std::int32_t& att) {
   return sample::stepOperator<PlainRules>(registers_.op(slot), ops_[static_cast<std::size_t>(slot)], steps,
                                           counters_.tremolo, att);
 }
 
-std::int32_t ReferenceChip::melodicChannel(int c, const std::uint8_t* steps) {
-  const opl2::Tables& t = opl2::tables();
+std::int32_t PlainChip::melodicChannel(int c, const std::uint8_t* steps) {
+  const Tables& t = tables();
   const int mod = modulatorSlot(c);
   const int car = mod + 3;
   const ChannelRegisters& cp = registers_.channel(c);
@@ -83,28 +86,27 @@ std::int32_t ReferenceChip::melodicChannel(int c, const std::uint8_t* steps) {
   std::int32_t att = 0;
   const std::int32_t feedback = cp.fbShift == 0 ? 0 : (ch.m1 + ch.m2) >> cp.fbShift;
   const std::uint32_t mphase = stepOperator(mod, steps, att);
-  const std::int32_t m =
-      waveOutput(t, registers_.op(mod).wave, mphase + static_cast<std::uint32_t>(feedback), att);
+  const std::int32_t m = PlainRules::waveOutput(t, registers_.op(mod), mphase + static_cast<std::uint32_t>(feedback), att);
   // The carrier hears the modulator of the previous sample (the OPL2's one-sample delay).
   const std::uint32_t cphase = stepOperator(car, steps, att);
   std::int32_t out = 0;
   if (cp.additive) {
-    out = ch.m1 + waveOutput(t, registers_.op(car).wave, cphase, att);
+    out = ch.m1 + PlainRules::waveOutput(t, registers_.op(car), cphase, att);
   } else {
-    out = waveOutput(t, registers_.op(car).wave, cphase + static_cast<std::uint32_t>(ch.m1), att);
+    out = PlainRules::waveOutput(t, registers_.op(car), cphase + static_cast<std::uint32_t>(ch.m1), att);
   }
   ch.m2 = ch.m1;
   ch.m1 = m;
   return out;
 }
 
-const std::uint8_t* ReferenceChip::Counters::envelopeSteps(const opl2::Tables& t) const {
+const std::uint8_t* PlainChip::Counters::envelopeSteps(const Tables& t) const {
   return t.egStep[position & 1][static_cast<std::size_t>(egA)][static_cast<std::size_t>(egLo)].data();
 }
 
 // The end of one sample: the envelope clock moves on after odd samples, the tremolo after
 // every 64th, the noise generator after every one.
-void ReferenceChip::Counters::advance(bool deepTremolo) {
+void PlainChip::Counters::advance(bool deepTremolo) {
   const std::uint64_t n = position;
   if ((n & 1) != 0) {
     egA = (egCounter & 8191) == 0 ? 0 : 1 + std::countr_zero(egCounter);
@@ -119,14 +121,14 @@ void ReferenceChip::Counters::advance(bool deepTremolo) {
   ++position;
 }
 
-void ReferenceChip::advanceGlobals() {
+void PlainChip::advanceGlobals() {
   counters_.advance(registers_.deepTremolo());
   if ((counters_.position & 1023) == 0) registers_.advanceVibrato();
   registers_.advanceTimers();  // and with them the CSM key pulse
 }
 
-std::int16_t ReferenceChip::generateOne() {
-  const opl2::Tables& t = opl2::tables();
+std::int16_t PlainChip::generateOne() {
+  const Tables& t = tables();
   const std::uint8_t* steps = counters_.envelopeSteps(t);
   std::int32_t sum = 0;
   const int melodic = registers_.rhythm() ? 6 : 9;
@@ -138,8 +140,8 @@ std::int16_t ReferenceChip::generateOne() {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(sum, -32768, 32767));
 }
 
-void ReferenceChip::generate(std::span<std::int16_t> out) {
+void PlainChip::generate(std::span<std::int16_t> out) {
   for (std::int16_t& s : out) s = generateOne();
 }
 
-}  // namespace bravik::opl2::reference
+}  // namespace bravik::opl2

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <span>
 
+#include "card/port_timers.h"
+#include "card/write_queue.h"
 #include "opl2/chip.h"
-#include "opl2/port_timers.h"
-#include "opl2/write_queue.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 class Card {
  public:
@@ -25,14 +25,14 @@ class Card {
   // The next out.size() samples at 49716 Hz, with the queued writes applied on the way.
   void render(std::span<std::int16_t> out) { queue_.render(chip_, out); }
 
-  const Chip& chip() const { return chip_; }
+  const opl2::Chip& chip() const { return chip_; }
   std::uint64_t position() const { return queue_.position(); }
   std::size_t pendingWrites() const { return queue_.pending(); }
 
  private:
-  Chip chip_;
+  opl2::Chip chip_;
   WriteQueue queue_;
   PortTimers writerTimers_;
 };
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

@@ -1,6 +1,6 @@
-#include "opl2/sound_clock.h"
+#include "card/sound_clock.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 void SoundClock::write(std::uint8_t reg, std::uint8_t value) {
   if (observer_ != nullptr) observer_->registerWritten(reg, value);
@@ -15,4 +15,4 @@ void SoundClock::render(std::span<std::int16_t> out) {
   });
 }
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

@@ -1,8 +1,8 @@
-#include "opl2/write_queue.h"
+#include "card/write_queue.h"
 
 #include <algorithm>
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 WriteQueue::WriteQueue() : ring_(1024) {}
 
@@ -24,7 +24,7 @@ void WriteQueue::grow() {
   head_ = 0;
 }
 
-void WriteQueue::render(Chip& chip, std::span<std::int16_t> out) {
+void WriteQueue::render(opl2::Chip& chip, std::span<std::int16_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     if (size_ != 0 && front().due <= position_) {
@@ -43,4 +43,4 @@ void WriteQueue::render(Chip& chip, std::span<std::int16_t> out) {
   }
 }
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

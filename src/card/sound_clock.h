@@ -2,18 +2,18 @@
 // The AdLib card and the PC timer in sample time. The chip's 49716 Hz sample count is the
 // only clock: the installed tick handler runs on its exact sample (the tick clock), and
 // register writes reach the chip in order, one per sample at most, through the emulated
-// card's write queue (so a key-off followed at once by a key-on still restarts the envelope). No threads and no wall
-// time: the same calls give the same samples. The sound card and the offline renderers both
-// run on it.
+// card's write queue (so a key-off followed at once by a key-on still restarts the
+// envelope). No threads and no wall time: the same calls give the same samples. The sound
+// card and the offline renderers both run on it.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "opl2/card.h"
+#include "card/card.h"
+#include "card/tick_clock.h"
 #include "opl2/chip.h"
-#include "opl2/tick_clock.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 // Sees every register write as it is made (before the write waits of the queue).
 class WriteObserver {
@@ -52,7 +52,7 @@ class SoundClock {
   // Whole samples before the next tick falls due (0: it runs before the next sample).
   std::uint64_t samplesUntilTick() const { return ticks_.samplesUntilTick(); }
   std::size_t pendingWrites() const { return card_.pendingWrites(); }
-  const Chip& chip() const { return card_.chip(); }
+  const opl2::Chip& chip() const { return card_.chip(); }
 
   void setObserver(WriteObserver* observer) { observer_ = observer; }
 
@@ -62,4 +62,4 @@ class SoundClock {
   WriteObserver* observer_ = nullptr;
 };
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

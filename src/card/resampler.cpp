@@ -1,10 +1,10 @@
-#include "opl2/resampler.h"
+#include "card/resampler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace bravik::opl2 {
+namespace bravik::card {
 namespace {
 
 constexpr int halfTaps = Resampler::taps / 2;
@@ -104,4 +104,4 @@ std::vector<float> resampleAll(std::span<const std::int16_t> input, std::uint32_
   return out;
 }
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

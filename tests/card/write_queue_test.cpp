@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "opl2/card.h"
+#include "card/write_queue.h"
 #include "opl2/chip.h"
-#include "opl2/write_queue.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 namespace {
 
+using opl2::Chip;
 using opl2::EgState;
 
 // Channel 0 carrier alone: instant attack, decay to sustain level 4 (64 units) and hold.
@@ -21,7 +21,7 @@ void setUpHeldNote(WriteQueue& queue) {
     queue.push(static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
 }
 
-TEST(Opl2WriteQueue, AppliesOneWritePerSampleInOrder) {
+TEST(WriteQueue, AppliesOneWritePerSampleInOrder) {
   Chip chip;
   WriteQueue queue;
   queue.push(0xA0, 0x11);
@@ -38,7 +38,7 @@ TEST(Opl2WriteQueue, AppliesOneWritePerSampleInOrder) {
   EXPECT_EQ(queue.position(), 3u);
 }
 
-TEST(Opl2WriteQueue, TimedWritesWaitForTheirSample) {
+TEST(WriteQueue, TimedWritesWaitForTheirSample) {
   Chip chip;
   WriteQueue queue;
   queue.pushAt(100, 0xA0, 0x01);
@@ -55,7 +55,7 @@ TEST(Opl2WriteQueue, TimedWritesWaitForTheirSample) {
   EXPECT_EQ(chip.samplePosition(), 102u);
 }
 
-TEST(Opl2WriteQueue, KeyOffThenKeyOnRestartsTheEnvelopeAndPhase) {
+TEST(WriteQueue, KeyOffThenKeyOnRestartsTheEnvelopeAndPhase) {
   Chip chip;
   WriteQueue queue;
   setUpHeldNote(queue);
@@ -84,23 +84,5 @@ TEST(Opl2WriteQueue, KeyOffThenKeyOnRestartsTheEnvelopeAndPhase) {
   EXPECT_EQ(restart[3], 263);
 }
 
-TEST(Opl2WriteQueue, EmulatedCardRendersItsQueuedWrites) {
-  Card card;
-  card.write(0x01, 0x20);
-  card.write(0x23, 0x21);
-  card.write(0x63, 0xF0);
-  card.write(0x40, 0x3F);
-  card.write(0xA0, 0x57);
-  card.write(0xB0, 0x31);
-  EXPECT_EQ(card.pendingWrites(), 6u);
-  std::vector<std::int16_t> out(16);
-  card.render(out);
-  EXPECT_EQ(card.pendingWrites(), 0u);
-  EXPECT_EQ(card.position(), 16u);
-  // The key-on reached the chip before sample 5; sample 6 is the first at full level.
-  EXPECT_EQ(out[5], 0);
-  EXPECT_EQ(out[6], 137);
-}
-
 }  // namespace
-}  // namespace bravik::opl2
+}  // namespace bravik::card

@@ -1,4 +1,4 @@
-#include "opl2/resampler.h"
+#include "card/resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-namespace bravik::opl2 {
+namespace bravik::card {
 namespace {
 
 std::vector<std::int16_t> sine(double hz, double amplitude, std::size_t n, double rate = 49716) {
@@ -81,4 +81,4 @@ TEST(Resampler, SilenceStaysSilentAndDcStaysDc) {
 }
 
 }  // namespace
-}  // namespace bravik::opl2
+}  // namespace bravik::card

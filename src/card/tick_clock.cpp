@@ -1,6 +1,6 @@
-#include "opl2/tick_clock.h"
+#include "card/tick_clock.h"
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 void TickClock::setDivisor(std::uint16_t divisor) {
   divisor_ = divisor == 0 ? 65536u : divisor;
@@ -23,4 +23,4 @@ void TickClock::runTick() {
   inTick_ = false;
 }
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card

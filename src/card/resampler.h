@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace bravik::opl2 {
+namespace bravik::card {
 
 class Resampler {
  public:
@@ -46,4 +46,4 @@ class Resampler {
 std::vector<float> resampleAll(std::span<const std::int16_t> input, std::uint32_t inputRate,
                                std::uint32_t outputRate);
 
-}  // namespace bravik::opl2
+}  // namespace bravik::card
