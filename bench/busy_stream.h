@@ -63,7 +63,8 @@ inline std::vector<TimedWrite> busyStream(std::uint64_t samples, int busy) {
       if (rests) at(s + 1500, 0xB0 + c, (f >> 8) | (block << 2));
     }
   }
-  std::stable_sort(w.begin(), w.end(), [](const TimedWrite& a, const TimedWrite& b) { return a.sample < b.sample; });
+  std::stable_sort(w.begin(), w.end(),
+                   [](const TimedWrite& a, const TimedWrite& b) { return a.sample < b.sample; });
   return w;
 }
 

@@ -25,8 +25,7 @@ std::vector<std::uint8_t> builtArchive() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void galleryStep(benchmark::State& state, platform::Files& files,
-                 const std::vector<std::uint8_t>& archive) {
+void galleryStep(benchmark::State& state, platform::Files& files, const std::vector<std::uint8_t>& archive) {
   const auto listing = screen::listArchive(archive);
   if (listing.records.size() < 2) {
     state.SkipWithError("build the data first: Ansi.dat not found");

@@ -46,7 +46,8 @@ std::vector<TimedWrite> songStream(const std::string& path, std::uint64_t& sampl
   samples = 0;
   if (f.size() < 0x40 || f[0] != 'V' || f[1] != 'g' || f[2] != 'm') return w;
   const auto word = [&f](std::size_t at) {
-    return static_cast<std::uint32_t>(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24);
+    return static_cast<std::uint32_t>(f[at] | f[at + 1] << 8 | f[at + 2] << 16 |
+                                      static_cast<std::uint32_t>(f[at + 3]) << 24);
   };
   std::size_t at = 0x34 + word(0x34);
   std::uint64_t vgmTime = 0;
@@ -79,7 +80,8 @@ void render(C& chip, const std::vector<TimedWrite>& stream, std::span<std::int16
   std::size_t done = 0;
   std::uint64_t free = 0;
   for (const TimedWrite& w : stream) {
-    const std::size_t due = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(w.sample, free), out.size()));
+    const std::size_t due =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max(w.sample, free), out.size()));
     if (due > done) chip.generate(out.subspan(done, due - done));
     done = due;
     if (done == out.size()) break;
@@ -160,15 +162,18 @@ int main(int argc, char** argv) {
   // The runs of all loads interleaved at random, unless asked otherwise.
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
-  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string(a).find("interleaving") != std::string::npos; }))
+  if (std::none_of(args.begin(), args.end(),
+                   [](const char* a) { return std::string(a).find("interleaving") != std::string::npos; }))
     args.insert(args.begin() + 1, interleave.data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nBest of %d runs each, interleaved; baseline: the chip's sample loop before silent operators were skipped\n",
-              repetitions);
+  std::printf(
+      "\nBest of %d runs each, interleaved; baseline: the chip's sample loop before silent operators were "
+      "skipped\n",
+      repetitions);
   std::printf("%-22s %16s %16s %10s %7s %6s\n", "load", "baseline/s", "chip/s", "x real", "ratio", "goal");
   for (const Load& load : loads) {
     const auto base = reporter.rate.find(load.name + " / baseline");

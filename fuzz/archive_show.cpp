@@ -17,9 +17,9 @@
 using namespace bravik;
 
 namespace {
-constexpr std::array<std::string_view, 12> names = {
-    "LOGO    ", "P1      ", "P2      ", "P3      ", "P4      ", "HACKER  ",
-    "MANIAC  ", "PIRATE  ", "ORGAN   ", "SNORP   ", "DRUG    ", "HIGH    "};
+constexpr std::array<std::string_view, 12> names = {"LOGO    ", "P1      ", "P2      ", "P3      ",
+                                                    "P4      ", "HACKER  ", "MANIAC  ", "PIRATE  ",
+                                                    "ORGAN   ", "SNORP   ", "DRUG    ", "HIGH    "};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const screen::ArchiveListing listing = screen::listArchive(std::span(data, size));
   for (const auto& record : listing.records) {
     fuzz::require(record.offset < size, "a record starts inside the archive");
-    fuzz::require(record.data.empty() || (record.data.data() >= data &&
-                                          record.data.data() + record.data.size() <= data + size),
+    fuzz::require(record.data.empty() ||
+                      (record.data.data() >= data && record.data.data() + record.data.size() <= data + size),
                   "a record's data lies inside the archive");
   }
   return 0;

@@ -21,18 +21,17 @@ inline void require(bool holds, const char* what) {
 // Registers of the YM3812 (its register map): test, timers, CSW/note-select, then the
 // operator and channel banks. Anything else is a write outside the chip.
 inline bool opl2Register(std::uint8_t reg) {
-  if (reg == 0x01 || reg == 0x02 || reg == 0x03 || reg == 0x04 || reg == 0x08 || reg == 0xBD)
-    return true;
+  if (reg == 0x01 || reg == 0x02 || reg == 0x03 || reg == 0x04 || reg == 0x08 || reg == 0xBD) return true;
   const int low = reg & 0x1F;
   switch (reg & 0xE0) {
-    case 0x20: case 0x40: case 0x60: case 0x80: case 0xE0:
-      return low <= 0x15 && (low & 7) <= 5;  // 18 operator slots, 6 per group of 8
-    case 0xA0:
-      return (low & 0x0F) <= 8;  // A0-A8 and B0-B8
-    case 0xC0:
-      return low <= 8;  // C0-C8
-    default:
-      return false;
+    case 0x20:
+    case 0x40:
+    case 0x60:
+    case 0x80:
+    case 0xE0: return low <= 0x15 && (low & 7) <= 5;  // 18 operator slots, 6 per group of 8
+    case 0xA0: return (low & 0x0F) <= 8;              // A0-A8 and B0-B8
+    case 0xC0: return low <= 8;                       // C0-C8
+    default: return false;
   }
 }
 

@@ -1,6 +1,8 @@
 // The high-score record: decoding any 120 bytes, the merge of four players (names and scores
 // from the rest of the input) and the write-back. Every entry after the merge is an old entry
 // or a player's; a sorted list stays sorted; the file written reads back as the table.
+#include "state/high_scores.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "fuzz_support.h"
 #include "platform/exit.h"
 #include "scripted/memory_files.h"
-#include "state/high_scores.h"
 
 using namespace bravik;
 
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a record decodes exactly when 120 bytes are there");
   if (!decoded) return 0;
   const state::HighScoreTable before = *decoded;
-  for (const auto& name : before.names) fuzz::require(name.size() <= state::highScoreNameCapacity, "a name fits its field");
+  for (const auto& name : before.names)
+    fuzz::require(name.size() <= state::highScoreNameCapacity, "a name fits its field");
   fuzz::require(state::decodeHighScores(state::encodeHighScores(before)) == before, "the record reads back");
 
   FuzzedDataProvider rest(data + state::highScoreRecordSize, size - state::highScoreRecordSize);
@@ -50,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state::mergeHighScores(merged, game.players);
   for (std::size_t i = 0; i < 10; ++i) {
     bool fromPlayer = false;
-    for (const auto& p : game.players) fromPlayer |= (p.highScore > 0 && merged.names[i] == p.name && merged.scores[i] == p.highScore);
+    for (const auto& p : game.players)
+      fromPlayer |= (p.highScore > 0 && merged.names[i] == p.name && merged.scores[i] == p.highScore);
     fuzz::require(fromPlayer || containsEntry(before, merged.names[i], merged.scores[i]),
                   "every entry is an old one or a player's");
   }

@@ -1,6 +1,8 @@
 // The terminal key decoder on bytes arriving in pieces at increasing times. Every key is a
 // valid queue entry (an extended key, code 0, always carries a scan code); once the input
 // stops and the timeout has passed, nothing is left waiting.
+#include "terminal/key_decoder.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -8,15 +10,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "terminal/key_decoder.h"
 
 using namespace bravik;
 
 namespace {
 
 void check(const terminal::DecodedInput& out) {
-  for (const auto& k : out.keys)
-    fuzz::require(k.code != 0 || k.scan != 0, "an extended key carries a scan code");
+  for (const auto& k : out.keys) fuzz::require(k.code != 0 || k.scan != 0, "an extended key carries a scan code");
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string assignment = rest.ConsumeRemainingBytesAsString();
   const auto refusal = state::assignSettingsField(edited, assignment);
   if (refusal) fuzz::require(edited == s, "a refused assignment changes nothing");
-  fuzz::require(edited.creditName.size() <= state::creditNameCapacity, "an assignment keeps creditName in its area");
+  fuzz::require(edited.creditName.size() <= state::creditNameCapacity,
+                "an assignment keeps creditName in its area");
   fuzz::require(edited.songFile.size() <= state::songFileCapacity, "an assignment keeps songFile in its area");
   fuzz::require(state::decodeSettings(state::encodeSettings(edited)) == edited, "an edited record reads back");
   (void)state::describeSettings(edited);

@@ -1,6 +1,8 @@
 // The module source compiler: any text either gives a SongError or a song that compiles to a
 // playable module, decompiles to the same song (but for the rows marked as meant harmony, which
 // only the source keeps), and writes a source that reads back the same.
+#include "music_tools/song_source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -8,7 +10,6 @@
 #include "fuzz_support.h"
 #include "music/module_format.h"
 #include "music_tools/song_module.h"
-#include "music_tools/song_source.h"
 
 using namespace bravik;
 

@@ -95,7 +95,13 @@ class EnvelopeRun {
  public:
   EnvelopeRun(const OperatorRegisters& p, const sample::Operator& op, std::size_t length,
               const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo, std::int32_t* att)
-      : p_(p), length_(length), steps_(steps), maxA_(maxA), tremolo_(tremolo), att_(att), env_(op.env),
+      : p_(p),
+        length_(length),
+        steps_(steps),
+        maxA_(maxA),
+        tremolo_(tremolo),
+        att_(att),
+        env_(op.env),
         state_(op.state) {}
 
   void run() {
@@ -211,8 +217,8 @@ class EnvelopeRun {
 // phase each sample's output uses. These do not depend on any operator's output, so they run
 // apart from the feedback chain.
 void operatorBlock(const OperatorRegisters& p, sample::Operator& op, std::size_t length,
-                   const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo,
-                   std::int32_t* att, std::uint32_t* phase) {
+                   const std::uint8_t* const* steps, int maxA, const std::int32_t* tremolo, std::int32_t* att,
+                   std::uint32_t* phase) {
   // Phase: the accumulator before each sample's step; a key-on edge restarts it from 0.
   std::uint32_t acc = op.phase;
   const std::uint32_t inc = p.inc;
@@ -282,8 +288,8 @@ void Chip::generateBlock(std::span<std::int16_t> out) {
   std::array<std::array<std::array<std::uint32_t, blockSize>, 2>, 9> phase;
   for (std::size_t c = 0; c < channels; ++c) {
     const auto mod = static_cast<std::size_t>(modulatorSlot(static_cast<int>(c)));
-    operatorBlock(registers_.op(mod), ops_[mod], length, steps.data(), maxA, tremolo.data(),
-                  att[c][0].data(), phase[c][0].data());
+    operatorBlock(registers_.op(mod), ops_[mod], length, steps.data(), maxA, tremolo.data(), att[c][0].data(),
+                  phase[c][0].data());
     operatorBlock(registers_.op(mod + 3), ops_[mod + 3], length, steps.data(), maxA, tremolo.data(),
                   att[c][1].data(), phase[c][1].data());
   }

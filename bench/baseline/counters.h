@@ -26,12 +26,12 @@ using opl2::sample::stepOperator;
 // The chip-wide clocks: the envelope clock, the tremolo, the noise generator and the sample
 // count. Vibrato and the timers live in the registers, whose derived values they change.
 struct Counters {
-  std::uint64_t position = 0;  // samples since reset
-  std::uint32_t egCounter = 0; // C of the envelope clock
+  std::uint64_t position = 0;   // samples since reset
+  std::uint32_t egCounter = 0;  // C of the envelope clock
   int egA = 0, egLo = 0;
-  int tremoloPos = 0;          // 0..209
-  std::int32_t tremolo = 0;    // attenuation added this sample
-  std::uint32_t noise = 1;     // 23-bit LFSR
+  int tremoloPos = 0;        // 0..209
+  std::int32_t tremolo = 0;  // attenuation added this sample
+  std::uint32_t noise = 1;   // 23-bit LFSR
 
   // The envelope step sizes by rate for this sample.
   const std::uint8_t* envelopeSteps(const Tables& t) const {

@@ -36,8 +36,10 @@ double kernel(double d, double cutoff) {
 }  // namespace
 
 Resampler::Resampler(std::uint32_t inputRate, std::uint32_t outputRate)
-    : inputRate_(inputRate), outputRate_(outputRate),
-      table_(static_cast<std::size_t>(phases + 1) * taps), history_(halfTaps - 1, 0.0f) {
+    : inputRate_(inputRate),
+      outputRate_(outputRate),
+      table_(static_cast<std::size_t>(phases + 1) * taps),
+      history_(halfTaps - 1, 0.0f) {
   // The stop band starts at the lower Nyquist frequency, so nothing folds back into the band.
   const double nyquist = 0.5 * std::min(inputRate, outputRate) / inputRate;
   const double cutoff = nyquist - transitionWidth / 2.0;

@@ -35,7 +35,7 @@ class Resampler {
 
   std::uint32_t inputRate_;
   std::uint32_t outputRate_;
-  std::vector<float> table_;  // (phases + 1) rows of taps coefficients
+  std::vector<float> table_;    // (phases + 1) rows of taps coefficients
   std::vector<float> history_;  // input from position_ - taps / 2 + 1 on
   std::vector<std::int16_t> fetch_;
   std::uint64_t position_ = 0;   // integer part of the next output's input time

@@ -19,8 +19,7 @@
 namespace bravik::flow {
 
 struct Game {
-  Game(platform::Machine& onMachine, platform::Console& withConsole,
-       std::unique_ptr<MusicControl> withMusic)
+  Game(platform::Machine& onMachine, platform::Console& withConsole, std::unique_ptr<MusicControl> withMusic)
       : machine(onMachine), console(withConsole), music(std::move(withMusic)) {}
 
   platform::Machine& machine;

@@ -131,8 +131,7 @@ void playGame(Game& game) {
         if (confirmEnd(game)) return;
       } else {
         // A tie is right either way.
-        const bool right = s.command == "Lower" ? s.shownNumber >= s.nextNumber
-                                                : s.shownNumber <= s.nextNumber;
+        const bool right = s.command == "Lower" ? s.shownNumber >= s.nextNumber : s.shownNumber <= s.nextNumber;
         if (right) {
           rightGuess(game);
         } else {

@@ -25,8 +25,7 @@ class MusicControl {
 // means that however the game ends, also by a run-time error, unwinding stops it.
 class PlayerMusic : public MusicControl {
  public:
-  explicit PlayerMusic(platform::Machine& machine)
-      : files_(machine.files), player_(machine.timer, machine.opl2) {}
+  explicit PlayerMusic(platform::Machine& machine) : files_(machine.files), player_(machine.timer, machine.opl2) {}
   void loadModule(music::ModuleSlot& slot) override { music::loadModule(slot, files_); }
   void releaseModule(music::ModuleSlot& slot) override { music::releaseModule(slot); }
   void startPlayer(music::ModuleSlot& slot) override;

@@ -10,9 +10,8 @@ namespace bravik::flow {
 namespace {
 
 // The gallery's pictures, in the order the arrow keys step through them.
-constexpr std::array<std::string_view, 10> gallery{"P1      ", "P2      ", "P3      ", "P4      ",
-                                                   "HACKER  ", "MANIAC  ", "PIRATE  ", "ORGAN   ",
-                                                   "SNORP   ", "DRUG    "};
+constexpr std::array<std::string_view, 10> gallery{"P1      ", "P2      ", "P3      ", "P4      ", "HACKER  ",
+                                                   "MANIAC  ", "PIRATE  ", "ORGAN   ", "SNORP   ", "DRUG    "};
 
 void showPicture(Game& game, int position) {
   screen::showArchiveScreen(game.channel, game.machine.files, galleryScreen(position));
@@ -66,9 +65,7 @@ void galleryPass(Game& game, int k) {
 
 }  // namespace
 
-std::string_view galleryScreen(int position) {
-  return gallery[static_cast<std::size_t>(position - 1)];
-}
+std::string_view galleryScreen(int position) { return gallery[static_cast<std::size_t>(position - 1)]; }
 
 void stepGallery(Game& game) {
   std::uint8_t& position = game.state.galleryPosition;

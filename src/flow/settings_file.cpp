@@ -9,9 +9,8 @@ void applyDefaultSettings(Game& game) { game.settings = state::defaultSettings()
 void loadSettings(Game& game) {
   // Opened for reading and writing, as the original did, so a read-only file also counts as
   // one that cannot be opened. The game never writes it.
-  platform::FileRead file = game.machine.files.read(state::settingsFileName,
-                                                    platform::OpenMode::readWrite,
-                                                    state::settingsRecordSize);
+  platform::FileRead file =
+      game.machine.files.read(state::settingsFileName, platform::OpenMode::readWrite, state::settingsRecordSize);
   if (!file.opened) {
     game.console.clearScreen();
     game.console.setTextColour(14);
@@ -22,8 +21,7 @@ void loadSettings(Game& game) {
   }
   if (file.error != 0) platform::runtimeError(file.error, "reading", state::settingsFileName);
   const auto settings = state::decodeSettings(file.bytes);
-  if (!settings)
-    platform::runtimeError(platform::dosError::readPastEnd, "reading", state::settingsFileName);
+  if (!settings) platform::runtimeError(platform::dosError::readPastEnd, "reading", state::settingsFileName);
   game.settings = *settings;
 }
 

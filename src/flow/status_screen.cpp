@@ -56,8 +56,7 @@ void showSlot(Game& game, const state::Player& player) {
   platform::Console& console = game.console;
   const unsigned total = player.total;
   // Kept on purpose: the bound is formed in 16 bits and wraps for very large settings.
-  const unsigned bound = static_cast<std::uint16_t>(
-      game.settings.beerLimit * game.settings.sipsPerBeer + 1000);
+  const unsigned bound = static_cast<std::uint16_t>(game.settings.beerLimit * game.settings.sipsPerBeer + 1000);
   console.moveCursor(31, 7);
   console.writeNumber(state::wholeBeers(player.total, game.settings.sipsPerBeer));
   firstVerdict(game.verdictText, total, bound);

@@ -10,7 +10,8 @@ DesktopMachine::DesktopMachine(platform::VideoState& video, FrontEndKeyboard& ke
       files_(std::filesystem::current_path(), codePage),
       ansi_(video),
       sound_(openSoundDevice()),
-      machine_{video, keyboard, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_, questions_} {}
+      machine_{video, keyboard, clock_, random_, files_, ansi_, programs_, serial_, *sound_, *sound_, questions_} {
+}
 
 DesktopMachine::~DesktopMachine() {
   // No tick may reach a music player that is gone; the sound stops before the front end

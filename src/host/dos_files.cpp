@@ -98,8 +98,8 @@ Resolved resolve(const fs::path& folder, std::string_view name, const platform::
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     const bool last = i + 1 == parts.size();
-    const bool badByte = std::any_of(part.begin(), part.end(),
-                                     [](char c) { return static_cast<std::uint8_t>(c) < 0x20; });
+    const bool badByte =
+        std::any_of(part.begin(), part.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x20; });
     if (part.empty() || part == ".." || badByte) return {platform::dosError::pathNotFound, {}, false};
     if (part == ".") {
       if (last) return {platform::dosError::fileNotFound, {}, false};
@@ -160,7 +160,8 @@ platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode
   result.opened = true;
   result.length = file.length;
   const std::uint64_t available = offset < file.length ? file.length - offset : 0;
-  ReadBytes read = readAt(file.file.get(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(available, limit)));
+  ReadBytes read =
+      readAt(file.file.get(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(available, limit)));
   if (read.error != 0) result.error = platform::dosError::readPastEnd;  // the run-time's disk read error
   result.bytes = std::move(read.bytes);
   return result;

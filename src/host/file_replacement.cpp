@@ -46,7 +46,8 @@ bool isSuffix(std::string_view s) {
 }
 
 bool isNumber(std::string_view s) {
-  return !s.empty() && s.size() <= 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && s.size() <= 4 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -62,8 +63,7 @@ std::string randomTemporarySuffix() {
   return suffix;
 }
 
-FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes)
-    : target_(std::move(target)) {
+FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes) : target_(std::move(target)) {
   letFileSizeLimitsFailWrites();
   // The name itself, never what a link there points at: a link planted as the file must not
   // hand the new file its target's owner and mode. The link is replaced like a missing file.
@@ -82,7 +82,8 @@ FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffi
   error_ = EEXIST;
   for (int attempt = 0; attempt < nameAttempts && error_ == EEXIST; ++attempt) {
     fs::path candidate = folder / (prefix + suffixes());
-    file_ = FileDescriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
+    file_ = FileDescriptor(
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
     if (file_.valid()) {
       temporary_ = std::move(candidate);
       error_ = 0;
@@ -151,8 +152,7 @@ void clearStaleTemporaries(const fs::path& target) {
     if (!isTemporaryOf(entry, fileName)) continue;
     std::error_code statusError;
     // Only the regular files a write of ours made; a link or folder of that name is not ours.
-    if (fs::symlink_status(it->path(), statusError).type() == fs::file_type::regular)
-      ::unlink(it->path().c_str());
+    if (fs::symlink_status(it->path(), statusError).type() == fs::file_type::regular) ::unlink(it->path().c_str());
   }
 }
 

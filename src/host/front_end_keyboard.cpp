@@ -38,9 +38,7 @@ bool FrontEndKeyboard::waitForKey(std::uint32_t milliseconds) {
   return !queue_.empty();
 }
 
-void FrontEndKeyboard::delay(std::uint32_t milliseconds) {
-  waitUntil(steadyMilliseconds() + milliseconds, false);
-}
+void FrontEndKeyboard::delay(std::uint32_t milliseconds) { waitUntil(steadyMilliseconds() + milliseconds, false); }
 
 void FrontEndKeyboard::waitUntil(std::optional<std::uint64_t> deadline, bool untilKey) {
   for (;;) {

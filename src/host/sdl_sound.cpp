@@ -77,9 +77,7 @@ class SdlSound final : public SoundDevice {
     return device_ != 0 ? card_.status() : std::uint8_t{0xFF};
   }
   bool audible() override { return ready(); }
-  std::uint32_t outputRate() override {
-    return ready() ? static_cast<std::uint32_t>(obtained_.freq) : 0;
-  }
+  std::uint32_t outputRate() override { return ready() ? static_cast<std::uint32_t>(obtained_.freq) : 0; }
   double latencySeconds() override {
     if (!ready()) return 0;
     const double buffers = 2.0 * obtained_.samples / obtained_.freq;

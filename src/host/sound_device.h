@@ -29,8 +29,8 @@ class SoundDevice : public platform::Timer, public platform::Opl2 {
 };
 
 struct SoundOptions {
-  std::string device;              // SDL's name of the output device; empty: the default one
-  std::uint32_t rate = 48000;      // asked for; the card may choose another
+  std::string device;          // SDL's name of the output device; empty: the default one
+  std::uint32_t rate = 48000;  // asked for; the card may choose another
   // Samples per audio buffer: 21 ms at 48 kHz, large enough not to run dry on a busy desktop,
   // small enough that two of them keep a write within 50 ms of the loudspeaker.
   std::uint16_t frames = 1024;

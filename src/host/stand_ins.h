@@ -19,7 +19,7 @@ class BuiltInAnsiPrograms final : public platform::Programs {
 class NoSerialDriver final : public platform::Serial {
  public:
   std::uint16_t status(std::uint16_t) override { return 0; }
-  std::uint16_t initialise(std::uint16_t) override { return 0; }   // not 1954h: no driver
+  std::uint16_t initialise(std::uint16_t) override { return 0; }                   // not 1954h: no driver
   std::uint16_t transmit(std::uint8_t, std::uint16_t) override { return 0x8000; }  // timed out
 };
 

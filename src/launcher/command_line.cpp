@@ -61,27 +61,27 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
 
 std::string usageText(bool windowBuilt) {
   std::string text =
-         "Usage: bravik [OPTION]...\n"
-         "The party drinking game for two to four players, with its AdLib music.\n"
-         "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the game folder:\n"
-         "the current one when it holds them; for an installed bravik started elsewhere, the\n"
-         "player's own ($XDG_DATA_HOME/bravik, ~/.local/share/bravik), filled on first start.\n"
-         "\n"
-         "  -t, --terminal         play in this terminal (the default when there is one)\n"
-         "  -w, --window           play in a window that looks like the PC's VGA screen\n"
-         "                         (the default when there is no terminal)\n"
-         "      --integer-scaling  in the window: every line of the picture equally tall\n"
-         "      --full-screen      in the window: start in full screen (Alt+Enter toggles)\n"
-         "      --screenshot FILE  write the screen to the PNG file FILE each time the game\n"
-         "                         waits for a key, so it always holds what was last shown\n"
-         "      --folder DIR       play in the game folder DIR (made and filled when needed)\n"
-         "      --codepage 437|865 the DOS code page of the letters typed and shown: 865 is the\n"
-         "                         Nordic one (with \u00f8 and \u00d8); the default is 865 where the\n"
-         "                         locale is Danish or Norwegian, else 437\n"
-         "  -h, --help             show this help and exit\n"
-         "  -V, --version          show the version and exit\n"
-         "\n"
-         "Closing the window or pressing Ctrl+C ends the game at once (exit status 130).\n";
+      "Usage: bravik [OPTION]...\n"
+      "The party drinking game for two to four players, with its AdLib music.\n"
+      "Files (bravik.cfg, HighScore.Lst, Ansi.dat, the .amd songs) are those of the game folder:\n"
+      "the current one when it holds them; for an installed bravik started elsewhere, the\n"
+      "player's own ($XDG_DATA_HOME/bravik, ~/.local/share/bravik), filled on first start.\n"
+      "\n"
+      "  -t, --terminal         play in this terminal (the default when there is one)\n"
+      "  -w, --window           play in a window that looks like the PC's VGA screen\n"
+      "                         (the default when there is no terminal)\n"
+      "      --integer-scaling  in the window: every line of the picture equally tall\n"
+      "      --full-screen      in the window: start in full screen (Alt+Enter toggles)\n"
+      "      --screenshot FILE  write the screen to the PNG file FILE each time the game\n"
+      "                         waits for a key, so it always holds what was last shown\n"
+      "      --folder DIR       play in the game folder DIR (made and filled when needed)\n"
+      "      --codepage 437|865 the DOS code page of the letters typed and shown: 865 is the\n"
+      "                         Nordic one (with \u00f8 and \u00d8); the default is 865 where the\n"
+      "                         locale is Danish or Norwegian, else 437\n"
+      "  -h, --help             show this help and exit\n"
+      "  -V, --version          show the version and exit\n"
+      "\n"
+      "Closing the window or pressing Ctrl+C ends the game at once (exit status 130).\n";
   if (!windowBuilt) text += "\nThis build has no window: it plays in the terminal, and takes no screenshots.\n";
   return text;
 }

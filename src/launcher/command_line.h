@@ -16,7 +16,7 @@ struct CommandLine {
   bool integerScaling = false;
   bool fullScreen = false;
   std::optional<std::filesystem::path> screenshot;
-  std::optional<platform::CodePage> codePage;  // nothing: the locale's
+  std::optional<platform::CodePage> codePage;   // nothing: the locale's
   std::optional<std::filesystem::path> folder;  // the game folder; nothing: see game_folder.h
   bool help = false;
   bool version = false;

@@ -43,7 +43,8 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   const platform::CodePage codePage = line.codePage.value_or(platform::localeCodePage(environment));
   // A screenshot named on the command line is where the user stood, not in the game folder.
   std::error_code ignored;
-  const auto screenshot = line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
+  const auto screenshot =
+      line.screenshot ? std::optional(std::filesystem::absolute(*line.screenshot, ignored)) : std::nullopt;
   // The front end, and whether the game can be shown at all, is settled before the game folder
   // is made or filled: a bravik started without a terminal or display (from cron, say) leaves
   // no folder behind.

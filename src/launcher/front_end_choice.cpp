@@ -8,7 +8,8 @@ FrontEndChoice chooseFrontEnd(FrontEnd asked, const Surroundings& around) {
     case FrontEnd::window:
       if (!around.windowBuilt) return {FrontEnd::terminal, "this build has no window"};
       if (!around.display)
-        return {FrontEnd::terminal, "no display to open a window on (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set)"};
+        return {FrontEnd::terminal,
+                "no display to open a window on (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set)"};
       return {FrontEnd::window, {}};
     case FrontEnd::automatic: break;
   }

@@ -17,7 +17,7 @@ struct Surroundings {
 
 struct FrontEndChoice {
   FrontEnd frontEnd = FrontEnd::terminal;  // terminal or window, never automatic
-  std::string notice;  // why the terminal plays when the window was asked for; else empty
+  std::string notice;                      // why the terminal plays when the window was asked for; else empty
 };
 
 // Without options: the terminal when there is one, else the window where it can be had, else

@@ -27,7 +27,8 @@ bool holdsArchive(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     if (name == "ansi.dat") return true;
   }
   return false;
@@ -44,8 +45,10 @@ std::optional<fs::path> installedDataFolder() {
 
 std::optional<fs::path> userDataFolder(const std::function<const char*(const char*)>& environment) {
   // The XDG rule: a relative XDG_DATA_HOME is to be ignored.
-  if (const char* xdg = environment("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute()) return fs::path(xdg);
-  if (const char* home = environment("HOME"); home != nullptr && *home != 0) return fs::path(home) / ".local" / "share";
+  if (const char* xdg = environment("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute())
+    return fs::path(xdg);
+  if (const char* home = environment("HOME"); home != nullptr && *home != 0)
+    return fs::path(home) / ".local" / "share";
   return std::nullopt;
 }
 

@@ -12,13 +12,13 @@ namespace bravik::launcher {
 bool windowBuilt() { return true; }
 
 std::optional<Program> withScreenshots(const Program& program, const std::filesystem::path& file,
-                                      platform::CodePage codePage, std::string& why) {
+                                       platform::CodePage codePage, std::string& why) {
   auto fonts = window::findVgaFonts(codePage, why);
   if (!fonts) return std::nullopt;
   return [program, fonts = std::move(*fonts), file](platform::Machine& m) {
     window::ScreenshotKeyboard keyboard(m.keyboard, m.video, fonts, file);
-    platform::Machine shot{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2,
-                           m.questions};
+    platform::Machine shot{m.video,    keyboard, m.clock, m.random, m.files,    m.standardOutput,
+                           m.programs, m.serial, m.timer, m.opl2,   m.questions};
     program(shot);
   };
 }
@@ -45,7 +45,7 @@ constexpr const char* noWindow = "this build has no window";
 bool windowBuilt() { return false; }
 
 std::optional<Program> withScreenshots(const Program&, const std::filesystem::path&, platform::CodePage,
-                                      std::string& why) {
+                                       std::string& why) {
   why = noWindow;
   return std::nullopt;
 }

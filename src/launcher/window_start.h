@@ -20,7 +20,7 @@ bool windowBuilt();
 // The program with the screen, drawn in the code page, written to `file` at every key wait (either front end), or
 // nothing with `why` set: no fonts, or no window in this build.
 std::optional<Program> withScreenshots(const Program& program, const std::filesystem::path& file,
-                                      platform::CodePage codePage, std::string& why);
+                                       platform::CodePage codePage, std::string& why);
 
 // Plays in the window and gives the exit status; nothing, with `why` set, when no window could
 // be opened (no fonts, no video driver) and nothing ran.

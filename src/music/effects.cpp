@@ -9,15 +9,9 @@ void Player::runRowEffect(int c) {
   WorkArea& w = *work_;
   ChannelState& ch = w.channels[c];
   switch (ch.effect) {
-    case Effect::arpeggio:
-      ch.arpeggioStep = 0;
-      break;
-    case Effect::slideUp:
-      slide(c, true);
-      break;
-    case Effect::slideDown:
-      slide(c, false);
-      break;
+    case Effect::arpeggio: ch.arpeggioStep = 0; break;
+    case Effect::slideUp: slide(c, true); break;
+    case Effect::slideDown: slide(c, false); break;
     case Effect::setVolume:
       // Volumes above 63 lie outside the volume curve: they count as 63.
       ch.volume = std::min<std::uint8_t>(ch.parameter, 63);
@@ -33,17 +27,12 @@ void Player::runRowEffect(int c) {
       jumpPosition_ = static_cast<std::uint8_t>(w.orderPosition + 1);
       jumpPending_ = 1;
       break;
-    case Effect::speedAndTempo:
-      speedAndTempo(ch.parameter);
-      break;
+    case Effect::speedAndTempo: speedAndTempo(ch.parameter); break;
     case Effect::tonePortamento:
-      if (w.currentEvent.note != 0)
-        ch.portamentoTarget = linearPitch(w.currentEvent.note, w.currentEvent.octave);
+      if (w.currentEvent.note != 0) ch.portamentoTarget = linearPitch(w.currentEvent.note, w.currentEvent.octave);
       portamentoStep(c);
       break;
-    case Effect::extended:
-      extendedRow(c);
-      break;
+    case Effect::extended: extendedRow(c); break;
     default:  // operator levels are applied by playNote; 10..15 do nothing
       break;
   }
@@ -51,23 +40,12 @@ void Player::runRowEffect(int c) {
 
 void Player::runTickEffect(int c) {
   switch (work_->channels[c].effect) {
-    case Effect::arpeggio:
-      arpeggioStep(c);
-      break;
-    case Effect::slideUp:
-      slide(c, true);
-      break;
-    case Effect::slideDown:
-      slide(c, false);
-      break;
-    case Effect::tonePortamento:
-      portamentoStep(c);
-      break;
-    case Effect::extended:
-      extendedTick(c);
-      break;
-    default:
-      break;
+    case Effect::arpeggio: arpeggioStep(c); break;
+    case Effect::slideUp: slide(c, true); break;
+    case Effect::slideDown: slide(c, false); break;
+    case Effect::tonePortamento: portamentoStep(c); break;
+    case Effect::extended: extendedTick(c); break;
+    default: break;
   }
 }
 
@@ -89,8 +67,7 @@ void Player::arpeggioStep(int c) {
       n = 12;
     }
   }
-  out_.setPitch(c, linearPitch(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(o)) +
-                       ch.pitchOffset);
+  out_.setPitch(c, linearPitch(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(o)) + ch.pitchOffset);
 }
 
 void Player::slide(int c, bool up) {
@@ -149,20 +126,12 @@ void Player::extendedRow(int c) {
   const std::uint8_t p = work_->channels[c].parameter;
   const int y = p % 10;
   switch (extendedEffect(p)) {
-    case ExtendedEffect::tremoloDepth:
-      out_.setDepthBits(tremoloDepth, y != 0);
-      break;
-    case ExtendedEffect::vibratoDepth:
-      out_.setDepthBits(vibratoDepth, y != 0);
-      break;
+    case ExtendedEffect::tremoloDepth: out_.setDepthBits(tremoloDepth, y != 0); break;
+    case ExtendedEffect::vibratoDepth: out_.setDepthBits(vibratoDepth, y != 0); break;
     case ExtendedEffect::volumeUpEveryTick:
-    case ExtendedEffect::volumeUpOnce:
-      changeVolume(c, y);
-      break;
+    case ExtendedEffect::volumeUpOnce: changeVolume(c, y); break;
     case ExtendedEffect::volumeDownEveryTick:
-    case ExtendedEffect::volumeDownOnce:
-      changeVolume(c, -y);
-      break;
+    case ExtendedEffect::volumeDownOnce: changeVolume(c, -y); break;
     default:  // 6..12 do nothing
       break;
   }

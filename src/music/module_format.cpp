@@ -75,12 +75,9 @@ std::optional<std::string_view> moduleProblem(std::span<const std::uint8_t> byte
       return "the order list names a pattern above the last pattern";
   if (!module.holds(0, module.trackSection() + 2)) return "the file ends inside the pattern table";
   switch (walkTracks(module, [](std::uint16_t, std::size_t) {})) {
-    case Walk::shortRecord:
-      return "the file ends inside a track record";
-    case Walk::badNumber:
-      return "a track number is 576 or more";
-    case Walk::complete:
-      break;
+    case Walk::shortRecord: return "the file ends inside a track record";
+    case Walk::badNumber: return "a track number is 576 or more";
+    case Walk::complete: break;
   }
   return std::nullopt;
 }

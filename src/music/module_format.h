@@ -21,7 +21,7 @@ inline constexpr std::size_t lastPattern = 0x3A5;
 inline constexpr std::size_t orderList = 0x3A6;
 inline constexpr std::size_t orderListEntries = 128;
 inline constexpr std::size_t patternTable = 0x430;
-inline constexpr std::size_t patternBytes = 18;  // nine 16-bit track numbers
+inline constexpr std::size_t patternBytes = 18;       // nine 16-bit track numbers
 inline constexpr std::size_t maxModuleSize = 0xFFFF;  // sizes and positions are 16-bit
 inline constexpr std::uint16_t trackNumbers = 576;
 inline constexpr int channelCount = 9;
@@ -62,7 +62,7 @@ struct RowEvent {
   std::uint8_t octave = 0;      // 0..7, the chip's block
   std::uint8_t instrument = 0;  // 0 none, 1..26
   Effect effect = Effect::arpeggio;
-  std::uint8_t parameter = 0;   // 0..127
+  std::uint8_t parameter = 0;  // 0..127
   bool operator==(const RowEvent&) const = default;
 };
 
@@ -85,9 +85,7 @@ class ModuleView {
   bool holds(std::size_t offset, std::size_t n) const {
     return offset <= bytes_.size() && n <= bytes_.size() - offset;
   }
-  std::uint8_t byte(std::size_t offset) const {
-    return offset < bytes_.size() ? bytes_[offset] : std::uint8_t{0};
-  }
+  std::uint8_t byte(std::size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : std::uint8_t{0}; }
   std::uint16_t word(std::size_t offset) const {
     return static_cast<std::uint16_t>(byte(offset) | (byte(offset + 1) << 8));
   }
@@ -106,9 +104,7 @@ class ModuleView {
     return byte(layout::firstInstrument + layout::instrumentStride * (instrument - 1) + k);
   }
   // Offset of the track count that follows the pattern table.
-  std::size_t trackSection() const {
-    return layout::patternTable + layout::patternBytes * (lastPattern() + 1u);
-  }
+  std::size_t trackSection() const { return layout::patternTable + layout::patternBytes * (lastPattern() + 1u); }
 
  private:
   std::span<const std::uint8_t> bytes_;

@@ -14,8 +14,7 @@ ModuleSlot& ModuleSlot::operator=(ModuleSlot&&) noexcept = default;
 
 void loadModule(ModuleSlot& slot, platform::Files& files) {
   // One byte more than a module can hold tells a file that is too large.
-  platform::FileRead file =
-      files.read(slot.fileName, platform::OpenMode::read, layout::maxModuleSize + 1);
+  platform::FileRead file = files.read(slot.fileName, platform::OpenMode::read, layout::maxModuleSize + 1);
   if (!file.opened) {
     slot.loaded = 0;
     return;

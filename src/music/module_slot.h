@@ -13,9 +13,9 @@ struct WorkArea;  // the player's state for one song (work_area.h)
 class Player;
 
 struct ModuleSlot {
-  std::string fileName;               // at most 255 characters, passed to the files unchanged
-  std::uint16_t size = 0;             // the file's length taken to 16 bits
-  std::uint8_t loaded = 0;            // 1: moduleData and workArea are ready for startPlayer
+  std::string fileName;     // at most 255 characters, passed to the files unchanged
+  std::uint16_t size = 0;   // the file's length taken to 16 bits
+  std::uint8_t loaded = 0;  // 1: moduleData and workArea are ready for startPlayer
   std::vector<std::uint8_t> moduleData;
   std::unique_ptr<WorkArea> workArea;
 

@@ -18,8 +18,7 @@ void Opl2Output::resetSynth() {
   chip_.write(0x02, 0x01);
   if (chip_.status() & 0x40) return;  // no chip answers: nothing changes
   synthPresent_ = 1;
-  for (int r = 0x01; r <= 0xFF; ++r)
-    writeRegister(lowByte(r), r >= 0x40 && r <= 0x5F ? 0x3F : 0x00);
+  for (int r = 0x01; r <= 0xFF; ++r) writeRegister(lowByte(r), r >= 0x40 && r <= 0x5F ? 0x3F : 0x00);
   writeRegister(0x01, 0x20);  // waveform selection on
 }
 
@@ -31,8 +30,7 @@ void Opl2Output::setPitch(int channel, int pitch) {
   writeRegister(lowByte(0xB0 + channel), lowByte((f >> 8) | (block << 2) | 0x20));
 }
 
-void Opl2Output::playNote(const ModuleView& module, WorkArea& work, int channel,
-                          const RowEvent& event) {
+void Opl2Output::playNote(const ModuleView& module, WorkArea& work, int channel, const RowEvent& event) {
   if (event.instrument == 0 || event.note == 0) return;
   const auto reg = [&](int k) { return module.instrumentRegister(event.instrument, k); };
   const int op = operatorOffset[channel];

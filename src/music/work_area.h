@@ -10,12 +10,12 @@ namespace bravik::music {
 
 // Per-channel state.
 struct ChannelState {
-  std::uint8_t note = 0;        // last note started, 1..12 (0 = none yet)
-  std::uint8_t octave = 0;      // its octave 0..7
-  std::uint8_t instrument = 0;  // last instrument given, 1..26 (0 = none yet)
-  Effect effect = Effect::arpeggio;  // effect of the channel's last event
-  std::uint8_t parameter = 0;   // its parameter
-  std::uint8_t volume = 0;      // channel volume 0..63
+  std::uint8_t note = 0;               // last note started, 1..12 (0 = none yet)
+  std::uint8_t octave = 0;             // its octave 0..7
+  std::uint8_t instrument = 0;         // last instrument given, 1..26 (0 = none yet)
+  Effect effect = Effect::arpeggio;    // effect of the channel's last event
+  std::uint8_t parameter = 0;          // its parameter
+  std::uint8_t volume = 0;             // channel volume 0..63
   std::uint8_t arpeggioStep = 0;       // arpeggio phase 0..2
   std::int16_t pitchOffset = 0;        // linear-pitch offset of slides and portamento
   std::uint16_t portamentoTarget = 0;  // linear pitch that tone portamento moves towards
@@ -25,7 +25,7 @@ struct ChannelState {
 inline constexpr std::uint8_t quietFlag = 0x80;  // bit 7 of skipCount
 
 struct WorkArea {
-  TrackIndex trackStart{};  // by trackNumber; 0 = no such track
+  TrackIndex trackStart{};                                         // by trackNumber; 0 = no such track
   std::array<std::uint16_t, layout::channelCount> readPosition{};  // next row item per channel
   // Bits 0-6: further rows to pass without reading; bit 7: the quiet flag.
   std::array<std::uint8_t, layout::channelCount> skipCount{};

@@ -48,8 +48,7 @@ class LoggingMachine final : public platform::Timer, public platform::Opl2 {
 
 }  // namespace
 
-void writeRegisterLog(std::span<const std::uint8_t> module, std::uint32_t ticks,
-                      std::ostream& out) {
+void writeRegisterLog(std::span<const std::uint8_t> module, std::uint32_t ticks, std::ostream& out) {
   LoggingMachine machine(out);
   WorkArea work;
   Player player(machine, machine);

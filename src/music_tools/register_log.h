@@ -12,7 +12,6 @@
 
 namespace bravik::music {
 
-void writeRegisterLog(std::span<const std::uint8_t> module, std::uint32_t ticks,
-                      std::ostream& out);
+void writeRegisterLog(std::span<const std::uint8_t> module, std::uint32_t ticks, std::ostream& out);
 
 }  // namespace bravik::music

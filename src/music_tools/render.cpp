@@ -4,8 +4,7 @@
 
 namespace bravik::music {
 
-ModuleRenderer::ModuleRenderer(std::span<const std::uint8_t> module,
-                               card::WriteObserver* observer)
+ModuleRenderer::ModuleRenderer(std::span<const std::uint8_t> module, card::WriteObserver* observer)
     : module_(module.begin(), module.end()) {
   card_.clock().setObserver(observer);
   player_.startPlayer(module_, *work_);
@@ -34,8 +33,8 @@ std::vector<std::uint8_t> wavHeader(std::uint32_t rate, std::uint32_t samples) {
   tag(h, "WAVE");
   tag(h, "fmt ");
   put(h, 16, 4);
-  put(h, 1, 2);         // PCM
-  put(h, 1, 2);         // mono
+  put(h, 1, 2);  // PCM
+  put(h, 1, 2);  // mono
   put(h, rate, 4);
   put(h, rate * 2, 4);  // bytes per second
   put(h, 2, 2);         // bytes per frame

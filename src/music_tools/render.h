@@ -17,8 +17,7 @@ namespace bravik::music {
 class ModuleRenderer {
  public:
   // Starts the player; an observer sees every write from the first one of startPlayer on.
-  explicit ModuleRenderer(std::span<const std::uint8_t> module,
-                          card::WriteObserver* observer = nullptr);
+  explicit ModuleRenderer(std::span<const std::uint8_t> module, card::WriteObserver* observer = nullptr);
   ModuleRenderer(const ModuleRenderer&) = delete;
   ModuleRenderer& operator=(const ModuleRenderer&) = delete;
 

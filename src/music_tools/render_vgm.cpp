@@ -48,7 +48,7 @@ int operandBytes(std::uint8_t c) {
   if (c >= 0x40 && c <= 0x4E) return 2;
   if (c >= 0x51 && c <= 0x5F) return 2;
   if (c == 0x64) return 3;
-  if (c >= 0x80 && c <= 0x8F) return 0;  // YM2612 DAC byte from the data bank, then a wait
+  if (c >= 0x80 && c <= 0x8F) return 0;                       // YM2612 DAC byte from the data bank, then a wait
   constexpr std::array<int, 6> stream = {4, 4, 5, 10, 1, 4};  // 90h..95h: DAC stream control
   if (c >= 0x90 && c <= 0x95) return stream[c - 0x90];
   if (c >= 0xA0 && c <= 0xBF) return 2;
@@ -88,8 +88,8 @@ void putWait(std::vector<std::uint8_t>& out, std::uint64_t samples) {
 std::vector<std::uint8_t> gd3(const VgmTags& tags) {
   std::vector<std::uint8_t> text;
   const std::string empty;
-  for (const std::string* s : {&tags.track, &empty, &tags.game, &empty, &tags.system, &empty,
-                               &empty, &empty, &empty, &tags.converter, &empty}) {
+  for (const std::string* s : {&tags.track, &empty, &tags.game, &empty, &tags.system, &empty, &empty, &empty,
+                               &empty, &tags.converter, &empty}) {
     for (const char c : *s) text.insert(text.end(), {static_cast<std::uint8_t>(c), 0});
     text.insert(text.end(), {0, 0});
   }
@@ -110,8 +110,7 @@ std::uint64_t Vgm::samplesFor(std::uint32_t loops) const {
 }
 
 bool looksLikeVgm(std::span<const std::uint8_t> bytes) {
-  const bool plain = bytes.size() >= 4 && bytes[0] == 'V' && bytes[1] == 'g' && bytes[2] == 'm' &&
-                     bytes[3] == ' ';
+  const bool plain = bytes.size() >= 4 && bytes[0] == 'V' && bytes[1] == 'g' && bytes[2] == 'm' && bytes[3] == ' ';
   const bool gzip = bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
   return plain || gzip;
 }
@@ -185,8 +184,8 @@ std::vector<std::uint8_t> writeVgm(std::span<const TimedWrite> writes, std::uint
   put32(out, header::dataOffset, header::size - header::dataOffset);
   put32(out, header::ym3812, ym3812Clock);
 
-  std::uint64_t written = 0;  // VGM time reached by the waits so far
-  std::uint64_t instant = 0;  // time of the writes since the last wait
+  std::uint64_t written = 0;       // VGM time reached by the waits so far
+  std::uint64_t instant = 0;       // time of the writes since the last wait
   std::array<bool, 9> keyedOff{};  // channels keyed off at this instant
   std::optional<std::size_t> loopOffset;
   std::uint64_t loopSample = 0;

@@ -14,8 +14,8 @@
 
 namespace bravik::music {
 
-inline constexpr std::uint32_t vgmRate = 44100;           // VGM time is counted in these samples
-inline constexpr std::uint32_t ym3812Clock = 3579545;     // the AdLib card's crystal
+inline constexpr std::uint32_t vgmRate = 44100;        // VGM time is counted in these samples
+inline constexpr std::uint32_t ym3812Clock = 3579545;  // the AdLib card's crystal
 
 struct VgmWrite {
   std::uint64_t sample = 0;  // when, in VGM samples
@@ -24,11 +24,11 @@ struct VgmWrite {
 };
 
 struct Vgm {
-  std::vector<VgmWrite> writes;        // the YM3812 writes, in order
-  std::uint64_t totalSamples = 0;      // the length, all waits added up
+  std::vector<VgmWrite> writes;          // the YM3812 writes, in order
+  std::uint64_t totalSamples = 0;        // the length, all waits added up
   std::optional<std::size_t> loopWrite;  // first write of the looped part
-  std::uint64_t loopSample = 0;        // where the looped part begins
-  std::size_t skippedCommands = 0;     // commands for other chips, passed over
+  std::uint64_t loopSample = 0;          // where the looped part begins
+  std::size_t skippedCommands = 0;       // commands for other chips, passed over
   bool looped() const { return loopWrite.has_value() && loopSample < totalSamples; }
   // VGM samples for the whole file played `loops` times (the looped part repeated).
   std::uint64_t samplesFor(std::uint32_t loops) const;

@@ -20,11 +20,11 @@ struct WalkRow {
 };
 
 struct SongWalk {
-  std::vector<WalkRow> rows;     // every row played before the song repeats
-  std::size_t loopIndex = 0;     // the row of rows at which play goes on after the last one
-  std::uint64_t endTick = 0;     // the row tick at which it does so
-  std::uint64_t endTime = 0;     // and its time, in timer counts
-  bool repeats = true;           // false: the walk gave up before the song repeated
+  std::vector<WalkRow> rows;  // every row played before the song repeats
+  std::size_t loopIndex = 0;  // the row of rows at which play goes on after the last one
+  std::uint64_t endTick = 0;  // the row tick at which it does so
+  std::uint64_t endTime = 0;  // and its time, in timer counts
+  bool repeats = true;        // false: the walk gave up before the song repeated
 
   // Ticks and timer counts from startPlayer until the song has played `loops` times (at
   // least once): the first time through, then the looped part again and again.

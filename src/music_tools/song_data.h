@@ -29,7 +29,7 @@ struct SongEvent {
   std::uint8_t octave = 0;      // 0..7
   std::uint8_t instrument = 0;  // 0 none, 1..26
   Effect effect = Effect::arpeggio;
-  std::uint8_t parameter = 0;   // 0..127
+  std::uint8_t parameter = 0;  // 0..127
   bool operator==(const SongEvent&) const = default;
 };
 
@@ -38,7 +38,7 @@ using SongCell = std::optional<SongEvent>;
 using SongTrack = std::array<SongCell, songRows>;
 
 struct SongInstrument {
-  std::string name;                         // printable ASCII, at most songNameLength
+  std::string name;                          // printable ASCII, at most songNameLength
   std::array<std::uint8_t, 11> registers{};  // the module's InstrumentRegisters, bytes 0..10
   bool operator==(const SongInstrument&) const = default;
 };
@@ -49,16 +49,14 @@ struct SongPattern {
   // checker counts their clashes apart. The source keeps them; the module has no place for them.
   std::array<bool, songRows> meant{};
   std::size_t sourceLine = 0;  // where the pattern began in its source (0: not from a source)
-  bool operator==(const SongPattern& other) const {
-    return channels == other.channels && meant == other.meant;
-  }
+  bool operator==(const SongPattern& other) const { return channels == other.channels && meant == other.meant; }
 };
 
 struct Song {
   std::string title;  // printable ASCII, at most songTitleLength
   std::array<SongInstrument, songInstruments> instruments{};
-  std::vector<std::uint8_t> order;     // 1..128 pattern numbers
-  std::vector<SongPattern> patterns;   // 1..256, numbered by position
+  std::vector<std::uint8_t> order;    // 1..128 pattern numbers
+  std::vector<SongPattern> patterns;  // 1..256, numbered by position
   bool operator==(const Song&) const = default;
 };
 

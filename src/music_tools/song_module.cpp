@@ -93,8 +93,8 @@ TrackTable numberTracks(const Song& song) {
   TrackTable table;
   for (const auto& pattern : song.patterns) {
     for (const auto& track : pattern.channels) {
-      auto found = std::find_if(table.tracks.begin(), table.tracks.end(),
-                                [&](const SongTrack* t) { return *t == track; });
+      auto found =
+          std::find_if(table.tracks.begin(), table.tracks.end(), [&](const SongTrack* t) { return *t == track; });
       if (found == table.tracks.end()) {
         if (table.tracks.size() == songMaxTracks)
           throw SongError("the song needs more than 576 different tracks", pattern.sourceLine, 1);
@@ -163,8 +163,7 @@ const char* songEventProblem(const SongEvent& e) {
 
 const char* songNameProblem(const std::string& name, std::size_t maxLength) {
   if (name.size() > maxLength)
-    return maxLength == songTitleLength ? "a title is at most 48 characters"
-                                        : "a name is at most 23 characters";
+    return maxLength == songTitleLength ? "a title is at most 48 characters" : "a name is at most 23 characters";
   for (char c : name)
     if (c < 0x20 || c > 0x7E || c == '"') return "a name holds printable ASCII characters other than '\"'";
   return nullptr;

@@ -75,7 +75,8 @@ std::size_t parseNumber(const Token& t, std::size_t line, std::size_t max, const
          t.column);
   std::size_t value = 0;
   for (char c : t.text) value = value * 10 + static_cast<std::size_t>(c - '0');
-  if (value > max) fail(std::string(what) + " " + std::to_string(value) + " is above " + std::to_string(max), line, t.column);
+  if (value > max)
+    fail(std::string(what) + " " + std::to_string(value) + " is above " + std::to_string(max), line, t.column);
   return value;
 }
 
@@ -160,8 +161,11 @@ class Parser {
   }
 
   static void expectCount(const std::vector<Token>& tokens, std::size_t count, std::size_t n, const char* form) {
-    if (tokens.size() > count) fail(std::string("unexpected '") + std::string(tokens[count].text) + "'; the line is: " + form, n, tokens[count].column);
-    if (tokens.size() < count) fail(std::string("the line ends too early; it is: ") + form, n, tokens.back().column);
+    if (tokens.size() > count)
+      fail(std::string("unexpected '") + std::string(tokens[count].text) + "'; the line is: " + form, n,
+           tokens[count].column);
+    if (tokens.size() < count)
+      fail(std::string("the line ends too early; it is: ") + form, n, tokens.back().column);
   }
 
   void parseTitle(const std::vector<Token>& tokens, std::size_t n) {
@@ -178,7 +182,8 @@ class Parser {
     if (number == 0) fail("an instrument number is 1..26", n, tokens[1].column);
     if (tokens.size() < 3) expectCount(tokens, 14, n, form);
     SongInstrument& instrument = song_.instruments[number - 1];
-    if (haveInstrument_[number - 1]) fail("instrument " + std::to_string(number) + " is given twice", n, tokens[1].column);
+    if (haveInstrument_[number - 1])
+      fail("instrument " + std::to_string(number) + " is given twice", n, tokens[1].column);
     haveInstrument_[number - 1] = true;
     instrument.name = quoted(tokens[2], n, songNameLength);
     expectCount(tokens, 14, n, form);
@@ -245,8 +250,8 @@ class Parser {
         fail("a cell is a note, an instrument and an effect, such as 'C-4 01 ....' or '... .. ....'", n,
              at + k < tokens.size() ? tokens[at + k].column : tokens[at - 1].column);
     SongEvent e;
-    const int given = parseNote(tokens[at], n, e) + parseInstrument(tokens[at + 1], n, e) +
-                      parseEffect(tokens[at + 2], n, e);
+    const int given =
+        parseNote(tokens[at], n, e) + parseInstrument(tokens[at + 1], n, e) + parseEffect(tokens[at + 2], n, e);
     if (given == 0) return std::nullopt;  // all dots: an empty row
     return e;
   }
@@ -264,8 +269,9 @@ class Parser {
     if (order_.empty()) fail("the source has no 'order' line", endLine, 1);
     for (const OrderEntry& entry : order_) {
       if (entry.pattern >= song_.patterns.size())
-        fail("the order list names pattern " + std::to_string(entry.pattern) + ", which the source does not define",
-             entry.line, entry.column);
+        fail(
+            "the order list names pattern " + std::to_string(entry.pattern) + ", which the source does not define",
+            entry.line, entry.column);
       song_.order.push_back(static_cast<std::uint8_t>(entry.pattern));
     }
   }
@@ -302,8 +308,8 @@ std::string cellText(const SongCell& cell) {
 
 // Operator flags, multiple and level in words, for the comment after a dumped instrument.
 std::string describeOperator(std::uint8_t characteristic, std::uint8_t level) {
-  constexpr std::array<std::string_view, 16> multiples = {"x0.5", "x1", "x2", "x3", "x4", "x5", "x6", "x7",
-                                                          "x8", "x9", "x10", "x10", "x12", "x12", "x15", "x15"};
+  constexpr std::array<std::string_view, 16> multiples = {"x0.5", "x1", "x2",  "x3",  "x4",  "x5",  "x6",  "x7",
+                                                          "x8",   "x9", "x10", "x10", "x12", "x12", "x15", "x15"};
   std::string text(multiples[characteristic & 0x0F]);
   text += " level " + std::to_string(level & 0x3F);
   text += characteristic & 0x20 ? " held" : " fading";

@@ -99,8 +99,8 @@ class EnvelopeClock {
   // trailing zeros, that is n = 2^a + 3 modulo 2^(a + 1). (C = 0 at the first four samples
   // gives A = 0, as does every multiple of 8192, which has more trailing zeros.)
   std::uint64_t withA(int a, std::size_t w) const {
-    static constexpr std::array<std::uint64_t, 6> every = {0, 0, 0x1111111111111111, 0x0101010101010101,
-                                                           0x0001000100010001, 0x0000000100000001};
+    static constexpr std::array<std::uint64_t, 6> every = {
+        0, 0, 0x1111111111111111, 0x0101010101010101, 0x0001000100010001, 0x0000000100000001};
     const std::uint64_t start = first_ + 64 * w;
     const std::uint64_t wrap = (std::uint64_t{2} << a) - 1;  // modulo the period, 2^(a + 1)
     const std::uint64_t offset = ((std::uint64_t{1} << a) + 3 - start) & wrap;

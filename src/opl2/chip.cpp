@@ -43,9 +43,12 @@ void envelopeSpan(const Tables& t, const OperatorRegisters& p, sample::Operator&
   const block::EnvelopeClock clock(t, position);
   if (block::heldThroughBlock(p, op, clock, length)) {
     if (silent) return;
-    const auto level = [&](std::int32_t trem) { return std::min<std::int32_t>(511, op.env + p.attBase + (trem & p.amMask)) << 3; };
+    const auto level = [&](std::int32_t trem) {
+      return std::min<std::int32_t>(511, op.env + p.attBase + (trem & p.amMask)) << 3;
+    };
     att.from(0, level(tremolo.first));
-    for (std::size_t k = 0; k < stretches; ++k) att.from(std::max<std::size_t>(1, tremolo.start(k)), level(tremolo.value(k)));
+    for (std::size_t k = 0; k < stretches; ++k)
+      att.from(std::max<std::size_t>(1, tremolo.start(k)), level(tremolo.value(k)));
     att.finish(length);
     return;
   }
@@ -114,7 +117,8 @@ std::int16_t Chip::renderOne() {
     history.m2 = history.m1;
     history.m1 = m;
   }
-  if (rhythm) sum += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps, tremolo, clocks_.noise);
+  if (rhythm)
+    sum += sample::rhythmChannels<ChipRules>(t, registers_, ops_, channels_, steps, tremolo, clocks_.noise);
   advanceTime(1);
   return block::finishedSample(sum, dac_);
 }
@@ -123,7 +127,8 @@ std::int16_t Chip::renderOne() {
 // (rhythmChannels, and the key pulse at the timer's overflow).
 std::size_t Chip::spanLength(std::size_t most) const {
   if (registers_.rhythm() || registers_.csm() || registers_.csmPulse()) return 1;
-  const std::size_t toVibrato = block::maxLength - static_cast<std::size_t>(clocks_.position & (block::maxLength - 1));
+  const std::size_t toVibrato =
+      block::maxLength - static_cast<std::size_t>(clocks_.position & (block::maxLength - 1));
   return std::min(toVibrato, most);
 }
 
@@ -157,7 +162,8 @@ void Chip::renderSpan(std::span<std::int16_t> out) {
     for (std::size_t slot : {mod, mod + 3}) {
       const OperatorRegisters& p = registers_.op(slot);
       sample::Operator& op = ops_[slot];
-      op.phase = static_cast<std::uint32_t>((op.phase + static_cast<std::uint64_t>(p.inc) * length) & sample::phaseMask);
+      op.phase =
+          static_cast<std::uint32_t>((op.phase + static_cast<std::uint64_t>(p.inc) * length) & sample::phaseMask);
       if (block::resting(p, op) || block::heldThroughBlock(p, op, clock, length)) continue;
       block::EnvelopeRun run(p, op, length, clock, 0, 0, nullptr);
       run.run();
@@ -185,7 +191,8 @@ void Chip::renderHeard(const std::size_t* heard, std::size_t count, std::int32_t
   const Tables& t = *tables_;
   const std::uint64_t position = clocks_.position;
   const bool deep = registers_.deepTremolo();
-  const std::size_t toStep = block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
+  const std::size_t toStep =
+      block::tremoloPeriod - static_cast<std::size_t>(position & (block::tremoloPeriod - 1));
   const TremoloSpan tremolo{clocks_.tremolo, toStep, clocks_.tremoloPos, deep, length};
   std::array<block::Voice, 9> voices;
   std::array<block::Attenuation, 18> attenuations;

@@ -161,8 +161,15 @@ class EnvelopeRun {
   EnvelopeRun(const OperatorRegisters& p, const sample::Operator& op, std::size_t length,
               const EnvelopeClock& clock, std::int32_t tremolo0, std::int32_t tremolo, Attenuation* out,
               std::size_t origin = 0)
-      : p_(p), length_(length), clock_(clock), level0_(p.attBase + (tremolo0 & p.amMask)),
-        level_(p.attBase + (tremolo & p.amMask)), out_(out), origin_(origin), env_(op.env), state_(op.state) {}
+      : p_(p),
+        length_(length),
+        clock_(clock),
+        level0_(p.attBase + (tremolo0 & p.amMask)),
+        level_(p.attBase + (tremolo & p.amMask)),
+        out_(out),
+        origin_(origin),
+        env_(op.env),
+        state_(op.state) {}
 
   void run() {
     if (length_ == 0) return;

@@ -66,7 +66,8 @@ void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_
 template <std::size_t G, bool Constant>
 void voices(Voice* out, const std::int16_t* level, std::int32_t* sum, std::size_t from, std::size_t to, bool fresh,
             Finish* finish) {
-  const auto fed = static_cast<std::size_t>(std::count_if(out, out + G, [](const Voice& x) { return x.fbMask != 0; }));
+  const auto fed =
+      static_cast<std::size_t>(std::count_if(out, out + G, [](const Voice& x) { return x.fbMask != 0; }));
   if (fed == G) voices<G, Constant, Feedback::all>(out, level, sum, from, to, fresh, finish);
   else if (fed == 0) voices<G, Constant, Feedback::none>(out, level, sum, from, to, fresh, finish);
   else voices<G, Constant, Feedback::some>(out, level, sum, from, to, fresh, finish);

@@ -32,7 +32,8 @@ std::int32_t PlainRules::waveOutput(const Tables& t, const OperatorRegisters& p,
       break;
   }
   const std::int32_t level = std::min<std::int32_t>(8191, t.logSin[index] + 8 * att);
-  const std::int32_t magnitude = ((1024 + t.expRom[static_cast<std::size_t>(255 - (level & 255))]) * 2) >> (level >> 8);
+  const std::int32_t magnitude =
+      ((1024 + t.expRom[static_cast<std::size_t>(255 - (level & 255))]) * 2) >> (level >> 8);
   return negative ? -magnitude - 1 : magnitude;
 }
 
@@ -86,7 +87,8 @@ std::int32_t PlainChip::melodicChannel(int c, const std::uint8_t* steps) {
   std::int32_t att = 0;
   const std::int32_t feedback = cp.fbShift == 0 ? 0 : (ch.m1 + ch.m2) >> cp.fbShift;
   const std::uint32_t mphase = stepOperator(mod, steps, att);
-  const std::int32_t m = PlainRules::waveOutput(t, registers_.op(mod), mphase + static_cast<std::uint32_t>(feedback), att);
+  const std::int32_t m =
+      PlainRules::waveOutput(t, registers_.op(mod), mphase + static_cast<std::uint32_t>(feedback), att);
   // The carrier hears the modulator of the previous sample (the OPL2's one-sample delay).
   const std::uint32_t cphase = stepOperator(car, steps, att);
   std::int32_t out = 0;

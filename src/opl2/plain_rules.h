@@ -52,9 +52,9 @@ class PlainChip {
     std::uint64_t position = 0;   // samples since reset
     std::uint32_t egCounter = 0;  // C of the envelope clock
     int egA = 0, egLo = 0;
-    int tremoloPos = 0;           // 0..209
-    std::int32_t tremolo = 0;     // attenuation added this sample
-    std::uint32_t noise = 1;      // 23-bit LFSR
+    int tremoloPos = 0;        // 0..209
+    std::int32_t tremolo = 0;  // attenuation added this sample
+    std::uint32_t noise = 1;   // 23-bit LFSR
     const std::uint8_t* envelopeSteps(const Tables& t) const;
     void advance(bool deepTremolo);
   };

@@ -23,18 +23,36 @@ void Registers::write(std::uint8_t reg, std::uint8_t value) {
       else if (reg == 0x08) write08(value);
       else return;
       break;
-    case 0x20: if (slot < 0) return; write20(slot, value); break;
-    case 0x40: if (slot < 0) return; write40(slot, value); break;
-    case 0x60: if (slot < 0) return; write60(slot, value); break;
-    case 0x80: if (slot < 0) return; write80(slot, value); break;
-    case 0xE0: if (slot < 0) return; writeE0(slot, value); break;
+    case 0x20:
+      if (slot < 0) return;
+      write20(slot, value);
+      break;
+    case 0x40:
+      if (slot < 0) return;
+      write40(slot, value);
+      break;
+    case 0x60:
+      if (slot < 0) return;
+      write60(slot, value);
+      break;
+    case 0x80:
+      if (slot < 0) return;
+      write80(slot, value);
+      break;
+    case 0xE0:
+      if (slot < 0) return;
+      writeE0(slot, value);
+      break;
     case 0xA0:
       if (reg <= 0xA8) writeA0(reg - 0xA0, value);
       else if (reg >= 0xB0 && reg <= 0xB8) writeB0(reg - 0xB0, value);
       else if (reg == 0xBD) writeBD(value);
       else return;
       break;
-    case 0xC0: if (reg > 0xC8) return; writeC0(reg - 0xC0, value); break;
+    case 0xC0:
+      if (reg > 0xC8) return;
+      writeC0(reg - 0xC0, value);
+      break;
     default: return;
   }
   regs_[reg] = value;

@@ -20,14 +20,14 @@ constexpr int modulatorSlot(int ch) { return (ch / 3) * 6 + ch % 3; }
 // One operator as the registers set it up.
 struct OperatorRegisters {
   // Derived: what the sample loop reads.
-  std::uint32_t inc = 0;               // phase increment in force, vibrato included
-  std::array<std::uint8_t, 4> rate{};  // effective rate per EG state (attack..release)
-  std::int32_t attBase = 0;            // 4 * TL + KSL attenuation
-  std::int32_t amMask = 0;             // -1 when tremolo applies, else 0
-  std::int32_t sustainTarget = 0;      // env >> 4 at which decay ends
-  const std::uint16_t* wave = nullptr; // the heard waveform's entries (Tables::wave)
-  std::uint8_t waveform = 0;           // the waveform heard: WS, or 0 while WSE is off
-  bool key = false;                    // key input: channel KON | rhythm key | CSM pulse
+  std::uint32_t inc = 0;                // phase increment in force, vibrato included
+  std::array<std::uint8_t, 4> rate{};   // effective rate per EG state (attack..release)
+  std::int32_t attBase = 0;             // 4 * TL + KSL attenuation
+  std::int32_t amMask = 0;              // -1 when tremolo applies, else 0
+  std::int32_t sustainTarget = 0;       // env >> 4 at which decay ends
+  const std::uint16_t* wave = nullptr;  // the heard waveform's entries (Tables::wave)
+  std::uint8_t waveform = 0;            // the waveform heard: WS, or 0 while WSE is off
+  bool key = false;                     // key input: channel KON | rhythm key | CSM pulse
   // Register fields.
   std::uint8_t mult2 = 1;
   std::uint8_t tl = 0;
@@ -39,8 +39,8 @@ struct OperatorRegisters {
 
 // One channel as the registers set it up.
 struct ChannelRegisters {
-  std::uint32_t fnum = 0;     // 10 bits
-  std::uint32_t block = 0;    // 3 bits
+  std::uint32_t fnum = 0;   // 10 bits
+  std::uint32_t block = 0;  // 3 bits
   bool kon = false;
   std::uint32_t fbShift = 0;  // 9 - FB, or 0 for no feedback
   bool additive = false;

@@ -35,8 +35,8 @@ struct Channel {
 // One sample of the envelope generator (true on a key-on edge), and the operator output at
 // phase p with attenuation att.
 template <class R>
-concept SampleRules = requires(const Tables& t, const OperatorRegisters& p, Operator& op, const std::uint8_t* steps,
-                               std::uint32_t phase, std::int32_t att) {
+concept SampleRules = requires(const Tables& t, const OperatorRegisters& p, Operator& op,
+                               const std::uint8_t* steps, std::uint32_t phase, std::int32_t att) {
   { R::envelopeStep(p, op, steps) } -> std::same_as<bool>;
   { R::waveOutput(t, p, phase, att) } -> std::same_as<std::int32_t>;
 };
@@ -61,8 +61,8 @@ inline std::uint32_t stepOperator(const OperatorRegisters& p, Operator& op, cons
 // the channel 7 modulator and the channel 8 carrier and the noise bit.
 template <SampleRules Rules>
 std::int32_t rhythmChannels(const Tables& t, const Registers& r, std::array<Operator, 18>& ops,
-                            std::array<Channel, 9>& channels, const std::uint8_t* steps,
-                            std::int32_t tremolo, std::uint32_t noise) {
+                            std::array<Channel, 9>& channels, const std::uint8_t* steps, std::int32_t tremolo,
+                            std::uint32_t noise) {
   const auto step = [&](int slot, std::int32_t& att) {
     return stepOperator<Rules>(r.op(slot), ops[static_cast<std::size_t>(slot)], steps, tremolo, att);
   };

@@ -107,7 +107,9 @@ class ModulatorFixes {
  public:
   ModulatorFixes(const Wave& m, std::uint32_t fbShift, std::int32_t m1, std::int32_t m2, std::size_t length)
       : m_(m) {
-    const auto feedback = [fbShift](std::int32_t a, std::int32_t b) { return fbShift == 0 ? 0 : (a + b) >> fbShift; };
+    const auto feedback = [fbShift](std::int32_t a, std::int32_t b) {
+      return fbShift == 0 ? 0 : (a + b) >> fbShift;
+    };
     const std::int32_t first = m.sign(m.phase(0) + static_cast<std::uint32_t>(feedback(m1, m2)));
     const std::int32_t second = m.sign(m.phase(1) + static_cast<std::uint32_t>(feedback(first, m1)));
     note(0, first);

@@ -14,10 +14,10 @@ namespace bravik::opl2::block {
 
 // One silent operator at the block's first sample.
 struct SignOperator {
-  std::uint32_t phase;         // 19-bit accumulator
-  std::uint32_t inc;           // phase increment, constant through the block
-  const std::uint16_t* wave;   // its waveform table
-  bool negativeHalf;           // whether the waveform has one (the sine only)
+  std::uint32_t phase;        // 19-bit accumulator
+  std::uint32_t inc;          // phase increment, constant through the block
+  const std::uint16_t* wave;  // its waveform table
+  bool negativeHalf;          // whether the waveform has one (the sine only)
 };
 
 // Adds the channel's output over `length` samples to `diff` as differences: a run of value v

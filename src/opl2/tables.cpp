@@ -65,8 +65,7 @@ void buildEnvelopeSteps(Tables& t) {
   for (int parity = 0; parity < 2; ++parity)
     for (int a = 0; a < 14; ++a)
       for (int lo = 0; lo < 4; ++lo)
-        for (int rate = 0; rate < 64; ++rate)
-          t.egStep[parity][a][lo][rate] = stepSize(parity == 1, a, lo, rate);
+        for (int rate = 0; rate < 64; ++rate) t.egStep[parity][a][lo][rate] = stepSize(parity == 1, a, lo, rate);
 }
 
 Tables build() {

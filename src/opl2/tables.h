@@ -35,17 +35,16 @@ struct Tables {
 const Tables& tables();
 
 // Doubled frequency multipliers, MULT 0-15 (data sheet: 1/2, 1, 2, ... 10, 10, 12, 12, 15, 15).
-inline constexpr std::array<std::uint8_t, 16> multiplierTimesTwo = {
-    1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+inline constexpr std::array<std::uint8_t, 16> multiplierTimesTwo = {1,  2,  4,  6,  8,  10, 12, 14,
+                                                                    16, 18, 20, 20, 24, 24, 30, 30};
 
 // Key-scale level for block 7 by F-number >> 6, in 0.75 dB steps (data sheet KSL table).
-inline constexpr std::array<std::uint8_t, 16> kslBase = {
-    0, 24, 32, 37, 40, 43, 45, 47, 48, 50, 51, 52, 53, 54, 55, 56};
+inline constexpr std::array<std::uint8_t, 16> kslBase = {0,  24, 32, 37, 40, 43, 45, 47,
+                                                         48, 50, 51, 52, 53, 54, 55, 56};
 
 // Offset of the operator registers of each slot 0-17 (the chip's fixed operator layout).
-inline constexpr std::array<std::uint8_t, 18> slotOffset = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A,
-    0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
+inline constexpr std::array<std::uint8_t, 18> slotOffset = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A,
+                                                            0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
 
 // Register offset 00h-1Fh -> slot, or -1 for the holes.
 constexpr int slotOfOffset(int offset) {
@@ -59,15 +58,13 @@ constexpr bool isCarrier(int slot) { return slot % 6 >= 3; }
 
 // Phase increment per sample for a 10/11-bit F-number, block and doubled multiplier; both
 // shifts truncate as on the chip.
-constexpr std::uint32_t phaseIncrement(std::uint32_t fnum, std::uint32_t block,
-                                       std::uint32_t mult2) {
+constexpr std::uint32_t phaseIncrement(std::uint32_t fnum, std::uint32_t block, std::uint32_t mult2) {
   return (((fnum << block) >> 1) * mult2) >> 1;
 }
 
 // Key-scale level attenuation in 0.1875 dB units for the 2-bit KSL field as written
 // (00 none, 01 3 dB/oct, 10 1.5 dB/oct, 11 6 dB/oct).
-constexpr std::uint32_t kslAttenuation(std::uint32_t fnum, std::uint32_t block,
-                                       std::uint32_t ksl) {
+constexpr std::uint32_t kslAttenuation(std::uint32_t fnum, std::uint32_t block, std::uint32_t ksl) {
   const int k = kslBase[(fnum >> 6) & 15] - 8 * (7 - static_cast<int>(block));
   const std::uint32_t k9 = k < 0 ? 0u : 4u * static_cast<std::uint32_t>(k);
   switch (ksl & 3) {
@@ -84,9 +81,11 @@ constexpr int vibratoOffset(std::uint32_t fnum, int position, bool deep) {
   const int r = static_cast<int>((fnum >> 7) & 7);
   const int shallow = deep ? 0 : 1;
   switch (position & 7) {
-    case 1: case 3: return (r >> 1) >> shallow;
+    case 1:
+    case 3: return (r >> 1) >> shallow;
     case 2: return r >> shallow;
-    case 5: case 7: return -((r >> 1) >> shallow);
+    case 5:
+    case 7: return -((r >> 1) >> shallow);
     case 6: return -(r >> shallow);
     default: return 0;
   }

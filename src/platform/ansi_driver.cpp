@@ -90,9 +90,7 @@ void AnsiDriver::interpret(std::uint8_t byte) {
         characterWriter(byte);
       }
       return;
-    case State::parameters:
-      parameterByte(byte);
-      return;
+    case State::parameters: parameterByte(byte); return;
     case State::quoted:
       // A quoted string only appears in key reassignments, which are discarded, so its bytes
       // are not kept. An ESC abandons it so that a stray quote cannot swallow every later
@@ -140,9 +138,7 @@ void AnsiDriver::parameterByte(std::uint8_t byte) {
   }
 }
 
-std::uint8_t AnsiDriver::parameter(std::size_t index) const {
-  return index <= slot_ ? parameters_[index] : 0;
-}
+std::uint8_t AnsiDriver::parameter(std::size_t index) const { return index <= slot_ ? parameters_[index] : 0; }
 
 std::uint8_t AnsiDriver::countParameter() const {
   const std::uint8_t n = parameter(0);

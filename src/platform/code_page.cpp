@@ -32,9 +32,7 @@ int lookAlike(char32_t codePoint) {
 }
 
 // The language of a locale name: "nb" of "nb_NO.UTF-8", "da" of "da".
-std::string_view language(std::string_view locale) {
-  return locale.substr(0, locale.find_first_of("_.@"));
-}
+std::string_view language(std::string_view locale) { return locale.substr(0, locale.find_first_of("_.@")); }
 
 }  // namespace
 
@@ -53,7 +51,8 @@ int CodePage::typed(char32_t codePoint) const {
     if (glyph(static_cast<std::uint8_t>(i)) == codePoint) return i;
   // A look-alike counts where this code page keeps 437's glyph for it.
   const int alike = lookAlike(codePoint);
-  if (alike >= 0 && glyph(static_cast<std::uint8_t>(alike)) == cp437ToUnicode[static_cast<std::size_t>(alike)]) return alike;
+  if (alike >= 0 && glyph(static_cast<std::uint8_t>(alike)) == cp437ToUnicode[static_cast<std::size_t>(alike)])
+    return alike;
   return -1;
 }
 
@@ -87,7 +86,8 @@ std::optional<std::string> takeCodePageOption(std::vector<std::string>& argument
     const auto chosen = CodePage::numbered(*value);
     if (!chosen) return "--codepage takes 437 or 865, not '" + shownName(*value) + "'";
     page = *chosen;
-    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
   }
   return std::nullopt;
 }

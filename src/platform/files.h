@@ -11,9 +11,9 @@ namespace bravik::platform {
 enum class OpenMode { read, readWrite };
 
 struct FileRead {
-  bool opened = false;          // false: the open failed with `error`
-  int error = 0;                // DOS error number of the failed step, 0 when all went well
-  std::uint64_t length = 0;     // the file's whole length in bytes
+  bool opened = false;              // false: the open failed with `error`
+  int error = 0;                    // DOS error number of the failed step, 0 when all went well
+  std::uint64_t length = 0;         // the file's whole length in bytes
   std::vector<std::uint8_t> bytes;  // min(limit, length - offset) bytes from the offset
 };
 
@@ -25,8 +25,7 @@ class Files {
   // Only regular files open: a folder, FIFO, device or socket fails the open with 5 (access
   // denied) at once, since an open or a read of one could block for good. An open that fails
   // gives opened = false; a later failure gives opened = true and error != 0.
-  virtual FileRead read(std::string_view name, OpenMode mode, std::size_t limit,
-                        std::uint64_t offset = 0) = 0;
+  virtual FileRead read(std::string_view name, OpenMode mode, std::size_t limit, std::uint64_t offset = 0) = 0;
   // Replaces the file's whole contents, creating it when missing. Atomic: the new contents are
   // written beside it and renamed over it, so a failure keeps the previous file. Returns 0 or
   // the DOS error number.

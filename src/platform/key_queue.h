@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 
-
 namespace bravik::platform {
 
 // One keystroke as the BIOS queues it. `code` 0 means an extended key: a read gives 0 and the

@@ -28,12 +28,12 @@ constexpr void hueBlock(std::array<Rgb, 256>& p, int first, const std::array<int
     const int falling = v[static_cast<std::size_t>(4 - step)];
     Rgb c{};
     switch (i / 4) {
-      case 0: c = dac(rising, lo, hi); break;   // blue to magenta
-      case 1: c = dac(hi, lo, falling); break;  // magenta to red
-      case 2: c = dac(hi, rising, lo); break;   // red to yellow
-      case 3: c = dac(falling, hi, lo); break;  // yellow to green
-      case 4: c = dac(lo, hi, rising); break;   // green to cyan
-      default: c = dac(lo, falling, hi); break; // cyan to blue
+      case 0: c = dac(rising, lo, hi); break;    // blue to magenta
+      case 1: c = dac(hi, lo, falling); break;   // magenta to red
+      case 2: c = dac(hi, rising, lo); break;    // red to yellow
+      case 3: c = dac(falling, hi, lo); break;   // yellow to green
+      case 4: c = dac(lo, hi, rising); break;    // green to cyan
+      default: c = dac(lo, falling, hi); break;  // cyan to blue
     }
     p[static_cast<std::size_t>(first + i)] = c;
   }
@@ -42,11 +42,21 @@ constexpr void hueBlock(std::array<Rgb, 256>& p, int first, const std::array<int
 constexpr std::array<Rgb, 256> makeDefaultPalette() {
   std::array<Rgb, 256> p{};
   // 0-15: the EGA-compatible text colours (DAC levels 00h/15h/2Ah/3Fh; colour 6 is brown).
-  constexpr std::array<std::array<int, 3>, 16> text{{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},
-                                                     {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-                                                     {42, 21, 0},  {42, 42, 42}, {21, 21, 21},
-                                                     {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21},
+  constexpr std::array<std::array<int, 3>, 16> text{{{0, 0, 0},
+                                                     {0, 0, 42},
+                                                     {0, 42, 0},
+                                                     {0, 42, 42},
+                                                     {42, 0, 0},
+                                                     {42, 0, 42},
+                                                     {42, 21, 0},
+                                                     {42, 42, 42},
+                                                     {21, 21, 21},
+                                                     {21, 21, 63},
+                                                     {21, 63, 21},
+                                                     {21, 63, 63},
+                                                     {63, 21, 21},
+                                                     {63, 21, 63},
+                                                     {63, 63, 21},
                                                      {63, 63, 63}}};
   for (std::size_t i = 0; i < 16; ++i) p[i] = dac(text[i][0], text[i][1], text[i][2]);
   // 16-31: the grey ramp of the default mode 13h palette.
@@ -62,8 +72,7 @@ constexpr std::array<Rgb, 256> makeDefaultPalette() {
                                                       {0, 4, 8, 12, 16},
                                                       {8, 10, 12, 14, 16},
                                                       {11, 12, 13, 15, 16}}};
-  for (std::size_t b = 0; b < levels.size(); ++b)
-    hueBlock(p, 32 + static_cast<int>(b) * 24, levels[b]);
+  for (std::size_t b = 0; b < levels.size(); ++b) hueBlock(p, 32 + static_cast<int>(b) * 24, levels[b]);
   return p;
 }
 

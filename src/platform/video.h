@@ -54,8 +54,8 @@ struct VideoState {
   bool cursorVisible() const { return (cursorShape & 0x2000) == 0; }
 
   // BIOS interrupt 10h services.
-  void setMode(std::uint8_t newMode);                       // function 00h; clears the screen
-  void setCursorShape(std::uint16_t shape);                 // function 01h
+  void setMode(std::uint8_t newMode);                             // function 00h; clears the screen
+  void setCursorShape(std::uint16_t shape);                       // function 01h
   void setCursorPosition(std::uint8_t column, std::uint8_t row);  // function 02h, page 0
   // Function 0Ah: the character at the cursor, CX = 1. In text mode the attribute stays; in
   // mode 13h the glyph is drawn in the colour.

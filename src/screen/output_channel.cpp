@@ -13,17 +13,15 @@ constexpr int fileNotOpenForOutput = 105;
 
 }  // namespace
 
-bool ansiDriverInstalled(platform::Programs& programs) {
-  return programs.ansiInstallationCheck() == 0xff;
-}
+bool ansiDriverInstalled(platform::Programs& programs) { return programs.ansiInstallationCheck() == 0xff; }
 
 std::uint16_t portNumberFromKey(std::uint8_t lastKey) {
   if (lastKey >= '1' && lastKey <= '9') return static_cast<std::uint16_t>(lastKey - '0');
   return 0;
 }
 
-bool openChannel(OutputChannel& channel, platform::StandardOutput& console,
-                 platform::Serial& serial, std::uint16_t portNumber, bool localOnly) {
+bool openChannel(OutputChannel& channel, platform::StandardOutput& console, platform::Serial& serial,
+                 std::uint16_t portNumber, bool localOnly) {
   channel.console = &console;
   channel.serial = &serial;
   channel.localOnly = localOnly;
@@ -34,8 +32,8 @@ bool openChannel(OutputChannel& channel, platform::StandardOutput& console,
   return (status & modemSignals) != 0 && answer == fossilSignature;
 }
 
-void setUpChannel(OutputChannel& channel, platform::StandardOutput& console,
-                  platform::Serial& serial, std::uint8_t lastKey) {
+void setUpChannel(OutputChannel& channel, platform::StandardOutput& console, platform::Serial& serial,
+                  std::uint8_t lastKey) {
   const std::uint16_t port = portNumberFromKey(lastKey);
   if (port == 0) channel.localOnly = true;
   (void)openChannel(channel, console, serial, port, channel.localOnly);
@@ -47,8 +45,7 @@ void sendChar(const OutputChannel& channel, std::uint8_t ch) {
     platform::runtimeError(fileNotOpenForOutput, "writing", "standard output");
   }
   // The transmit status is not examined, as on the original serial path.
-  if (!channel.localOnly && channel.serial != nullptr)
-    (void)channel.serial->transmit(ch, channel.portIndex);
+  if (!channel.localOnly && channel.serial != nullptr) (void)channel.serial->transmit(ch, channel.portIndex);
   const int error = channel.console->write(ch);
   if (error != 0) platform::runtimeError(error, "writing", "standard output");
 }

@@ -27,13 +27,13 @@ std::uint16_t portNumberFromKey(std::uint8_t lastKey);
 
 // Opens the console stream and, unless localOnly, initialises the FOSSIL driver for the port.
 // True when the port shows a modem signal and a FOSSIL driver answered; the game ignores it.
-bool openChannel(OutputChannel& channel, platform::StandardOutput& console,
-                 platform::Serial& serial, std::uint16_t portNumber, bool localOnly);
+bool openChannel(OutputChannel& channel, platform::StandardOutput& console, platform::Serial& serial,
+                 std::uint16_t portNumber, bool localOnly);
 
 // Derives the port from lastKey (the game record's last key code), makes the channel console
 // only for port 0 (otherwise localOnly keeps its value) and opens it.
-void setUpChannel(OutputChannel& channel, platform::StandardOutput& console,
-                  platform::Serial& serial, std::uint8_t lastKey);
+void setUpChannel(OutputChannel& channel, platform::StandardOutput& console, platform::Serial& serial,
+                  std::uint8_t lastKey);
 
 // Sends one byte: to the serial port first unless localOnly, then to the console stream. A
 // failed console write stops the program with the run-time error of the write.

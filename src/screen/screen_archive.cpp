@@ -19,8 +19,8 @@ class BytesSource : public ArchiveSource {
     ArchiveChunk chunk;
     chunk.fileLength = bytes_.size();
     if (offset < bytes_.size()) {
-      const auto part = bytes_.subspan(static_cast<std::size_t>(offset)).first(
-          std::min<std::size_t>(limit, bytes_.size() - static_cast<std::size_t>(offset)));
+      const auto part = bytes_.subspan(static_cast<std::size_t>(offset))
+                            .first(std::min<std::size_t>(limit, bytes_.size() - static_cast<std::size_t>(offset)));
       chunk.bytes.assign(part.begin(), part.end());
     }
     return chunk;
@@ -60,17 +60,14 @@ std::uint16_t lengthFromField(std::span<const std::uint8_t, 4> field) {
 std::optional<std::array<std::uint8_t, 4>> lengthField(std::uint16_t length) {
   if (length > maxRecordLength) return std::nullopt;
   auto digit = [](int value) { return static_cast<std::uint8_t>('0' + value % 10); };
-  if (length < 1000) return std::array{digit(length / 100), digit(length / 10), digit(length),
-                                       std::uint8_t{' '}};
+  if (length < 1000) return std::array{digit(length / 100), digit(length / 10), digit(length), std::uint8_t{' '}};
   if (length % 10 == 0) return std::nullopt;
-  return std::array{digit(length / 1000), digit(length / 100), digit(length / 10),
-                    digit(length)};
+  return std::array{digit(length / 1000), digit(length / 100), digit(length / 10), digit(length)};
 }
 
 std::string comparisonName(std::string_view storedName) {
   std::string name(recordNameLength, ' ');
-  name.replace(0, std::min(storedName.size(), recordNameLength),
-               storedName.substr(0, recordNameLength));
+  name.replace(0, std::min(storedName.size(), recordNameLength), storedName.substr(0, recordNameLength));
   return name;
 }
 
@@ -166,8 +163,8 @@ AppendResult appendRecord(std::vector<std::uint8_t>& archive, std::string_view n
     return result;
   }
   if (data.size() > maxRecordLength) {
-    result.error = "the picture is " + std::to_string(data.size()) +
-                   " bytes long; a record holds at most " + std::to_string(maxRecordLength);
+    result.error = "the picture is " + std::to_string(data.size()) + " bytes long; a record holds at most " +
+                   std::to_string(maxRecordLength);
     return result;
   }
   auto length = static_cast<std::uint16_t>(data.size());
@@ -185,8 +182,7 @@ AppendResult appendRecord(std::vector<std::uint8_t>& archive, std::string_view n
   return result;
 }
 
-void showArchiveScreen(const OutputChannel& channel, platform::Files& files,
-                       std::string_view recordName) {
+void showArchiveScreen(const OutputChannel& channel, platform::Files& files, std::string_view recordName) {
   const std::string wanted = comparisonName(recordName);
   GameArchive archive(files);
   ArchiveScan scan(archive);

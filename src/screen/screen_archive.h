@@ -91,7 +91,7 @@ class ArchiveScan {
 struct ArchiveRecord {
   std::size_t offset = 0;  // of the length field
   std::uint16_t length = 0;
-  std::string storedName;  // all N bytes
+  std::string storedName;              // all N bytes
   std::span<const std::uint8_t> data;  // may be shorter than length in a damaged tail
 };
 
@@ -119,8 +119,7 @@ AppendResult appendRecord(std::vector<std::uint8_t>& archive, std::string_view n
 // padded). Reaching the end of the archive without it stops there, leaving the screen as it
 // is. A missing archive or a failed read stops the program with the run-time error. The
 // archive is read a window at a time, so an archive of any size costs the same memory.
-void showArchiveScreen(const OutputChannel& channel, platform::Files& files,
-                       std::string_view recordName);
+void showArchiveScreen(const OutputChannel& channel, platform::Files& files, std::string_view recordName);
 
 // Sets up the output channel from lastKey, then shows "LOGO    ".
 void showLogo(OutputChannel& channel, platform::Machine& machine, std::uint8_t lastKey);

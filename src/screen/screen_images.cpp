@@ -78,8 +78,8 @@ constexpr char32_t nextCodePoint(std::string_view text, std::size_t& i) {
 // Writes the cells of a listing into the character (byteIndex 0) or attribute (1) bytes,
 // from `firstColumn`; each row line is "NN|" then `width` cells then "|". The ruler is skipped.
 template <typename Convert>
-constexpr void paint(ScreenImage& image, std::string_view listing, int firstColumn, int width,
-                     int byteIndex, Convert convert) {
+constexpr void paint(ScreenImage& image, std::string_view listing, int firstColumn, int width, int byteIndex,
+                     Convert convert) {
   std::size_t i = 0;
   while (i < listing.size()) {
     const std::size_t end = listing.find('\n', i);

@@ -8,8 +8,7 @@ void writeCentered(platform::Console& console, std::string_view text, int row) {
   console.write(text);
 }
 
-void writeCentered40(platform::VideoState& video, std::uint8_t row, std::string_view text,
-                     std::uint8_t colour) {
+void writeCentered40(platform::VideoState& video, std::uint8_t row, std::string_view text, std::uint8_t colour) {
   // Kept on purpose: the column is a byte (the BIOS's DL), so a text of more than 40 characters
   // starts off the grid at column 255 and goes on from column 0. The game's texts are shorter.
   auto column = static_cast<std::uint8_t>(20 - static_cast<int>(text.size() / 2));

@@ -16,14 +16,13 @@ namespace bravik::screen {
 void writeCentered(platform::Console& console, std::string_view text, int row);
 // Writes the text from BIOS column 20 - length div 2 (kept in 8 bits) of the BIOS row, one
 // putCharBios per character. An empty text writes nothing.
-void writeCentered40(platform::VideoState& video, std::uint8_t row, std::string_view text,
-                     std::uint8_t colour);
+void writeCentered40(platform::VideoState& video, std::uint8_t row, std::string_view text, std::uint8_t colour);
 // BIOS 02h (cursor to column and row, from 0) then 0Ah (the character, CX = 1): in mode 13h
 // drawn in the colour, in a text mode under the cell's own attribute.
 void putCharBios(platform::VideoState& video, std::uint8_t column, std::uint8_t row, std::uint8_t ch,
                  std::uint8_t colour);
-void hideCursor(platform::VideoState& video);  // shape 2020h
-void showCursor(platform::VideoState& video);  // shape 0607h, the underline
+void hideCursor(platform::VideoState& video);                       // shape 2020h
+void showCursor(platform::VideoState& video);                       // shape 0607h, the underline
 void setVideoMode(platform::VideoState& video, std::uint8_t mode);  // clears the screen
 
 // Waits in 1 ms steps until a key is waiting or the step counter, starting at 1, reaches the

@@ -23,7 +23,8 @@ std::uint32_t ScriptedRandom::below(std::uint32_t bound) {
       throw ScriptExhausted("a random number below " + std::to_string(bound) + " was drawn but none is scripted");
     value = draws_.front();
     if (value >= bound)
-      throw ScriptError("scripted random value " + std::to_string(value) + " is not below " + std::to_string(bound));
+      throw ScriptError("scripted random value " + std::to_string(value) + " is not below " +
+                        std::to_string(bound));
     draws_.pop_front();
   }
   log_.push_back("random " + std::to_string(bound) + " -> " + std::to_string(value));

@@ -15,8 +15,9 @@ constexpr std::uint32_t emptyPollLimit = 1'000'000;
 
 platform::TimeOfDay ScriptedClock::now() {
   const std::uint64_t ms = (originOfDay_ + (elapsed_ - originElapsed_)) % day;
-  return platform::TimeOfDay{static_cast<std::uint8_t>(ms / 3'600'000), static_cast<std::uint8_t>(ms / 60'000 % 60),
-                   static_cast<std::uint8_t>(ms / 1000 % 60), static_cast<std::uint8_t>(ms / 10 % 100)};
+  return platform::TimeOfDay{static_cast<std::uint8_t>(ms / 3'600'000),
+                             static_cast<std::uint8_t>(ms / 60'000 % 60),
+                             static_cast<std::uint8_t>(ms / 1000 % 60), static_cast<std::uint8_t>(ms / 10 % 100)};
 }
 
 void ScriptedClock::set(platform::TimeOfDay time) {

@@ -76,7 +76,7 @@ class ScriptedKeyboard : public platform::Keyboard {
   // Script building; each call appends and returns the keyboard for chaining.
   ScriptedKeyboard& key(std::uint8_t code);
   ScriptedKeyboard& keys(std::initializer_list<std::uint8_t> codes);
-  ScriptedKeyboard& text(std::string_view cp437);  // one code per byte
+  ScriptedKeyboard& text(std::string_view cp437);     // one code per byte
   ScriptedKeyboard& typeUtf8(std::string_view utf8);  // as the terminal decodes typing
   ScriptedKeyboard& extended(std::uint8_t scanCode) { return keys({0, scanCode}); }
   ScriptedKeyboard& up() { return extended(key::up); }

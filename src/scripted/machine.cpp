@@ -24,7 +24,8 @@ RunResult ScriptedMachine::run(const std::function<void(platform::Machine&)>& pr
 
 std::string ScriptedMachine::text(int column, int row, int length) const {
   std::string out;
-  for (const char c : bytes(column, row, length)) platform::appendUtf8(out, platform::cp437ToUnicode[static_cast<std::uint8_t>(c)]);
+  for (const char c : bytes(column, row, length))
+    platform::appendUtf8(out, platform::cp437ToUnicode[static_cast<std::uint8_t>(c)]);
   return out;
 }
 
@@ -43,7 +44,8 @@ std::string ScriptedMachine::graphicsText(int column, int row, int length) const
   std::string out;
   for (int c = column; c < column + length && c < platform::graphicsColumns; ++c) {
     if (c < 0 || row < 0 || row >= platform::graphicsRows) continue;
-    const platform::GraphicsCell cell = video.graphics[static_cast<std::size_t>(row * platform::graphicsColumns + c)];
+    const platform::GraphicsCell cell =
+        video.graphics[static_cast<std::size_t>(row * platform::graphicsColumns + c)];
     platform::appendUtf8(out, platform::cp437ToUnicode[cell.character]);
   }
   return out;

@@ -64,7 +64,7 @@ class ScriptedMachine {
   ScriptedTimer timer{events};
   ScriptedOpl2 opl2;
   ScriptedQuestions questions;
-  platform::Machine machine{video,    keyboard, clock, random, files, standardOutput,
+  platform::Machine machine{video,    keyboard, clock, random, files,    standardOutput,
                             programs, serial,   timer, opl2,   questions};
 };
 

@@ -37,8 +37,7 @@ std::array<std::uint8_t, highScoreRecordSize> encodeHighScores(const HighScoreTa
     std::copy_n(name.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(at + 1));
     at += 1 + highScoreNameCapacity;
   }
-  std::copy(table.scores.begin(), table.scores.end(),
-            record.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(table.scores.begin(), table.scores.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
   return record;
 }
 
@@ -47,8 +46,7 @@ void mergeHighScores(HighScoreTable& table, const std::array<Player, 4>& players
     // A list stored in another order is merged as it stands: the first lower entry is
     // replaced, without sorting first.
     const auto k = static_cast<std::size_t>(
-        std::find_if(table.scores.begin(), table.scores.end(),
-                     [&](std::uint8_t s) { return s < p.highScore; }) -
+        std::find_if(table.scores.begin(), table.scores.end(), [&](std::uint8_t s) { return s < p.highScore; }) -
         table.scores.begin());
     if (k == table.scores.size()) continue;
     for (std::size_t i = table.scores.size() - 1; i > k; --i) {
@@ -70,13 +68,12 @@ void writeTable(const HighScoreTable& table, platform::Files& files) {
 
 HighScoreTable loadTable(platform::Files& files) {
   for (int attempt = 0;; ++attempt) {
-    platform::FileRead file =
-        files.read(highScoreFileName, platform::OpenMode::readWrite, highScoreRecordSize);
+    platform::FileRead file = files.read(highScoreFileName, platform::OpenMode::readWrite, highScoreRecordSize);
     if (!file.opened) {
       // Only a list that does not exist yet is created. Any other failed open (no access, for
       // example) stops the program instead of overwriting a list that may still be there.
-      const bool missing = file.error == platform::dosError::fileNotFound ||
-                           file.error == platform::dosError::pathNotFound;
+      const bool missing =
+          file.error == platform::dosError::fileNotFound || file.error == platform::dosError::pathNotFound;
       if (!missing || attempt > 0) platform::runtimeError(file.error, "opening", highScoreFileName);
       writeTable(newHighScoreTable(), files);
       continue;

@@ -8,9 +8,7 @@ void startClock(PlayClock& clock, platform::Clock& timeOfDay) {
   clock.startMinute = now.minute;
 }
 
-void readPlayClock(PlayClock& clock, platform::Clock& timeOfDay) {
-  readPlayClockAt(clock, timeOfDay.now());
-}
+void readPlayClock(PlayClock& clock, platform::Clock& timeOfDay) { readPlayClockAt(clock, timeOfDay.now()); }
 
 void readPlayClockAt(PlayClock& clock, const platform::TimeOfDay& now) {
   // A time of day earlier than the start means midnight has passed. Unlike the original, which
@@ -26,8 +24,8 @@ void readPlayClockAt(PlayClock& clock, const platform::TimeOfDay& now) {
     clock.startMinute = now.minute;
     clock.clockState = 2;
   }
-  clock.totalMinutes = static_cast<std::uint16_t>(
-      60 * (now.hour - clock.startHour) + (now.minute - clock.startMinute) + clock.carriedMinutes);
+  clock.totalMinutes = static_cast<std::uint16_t>(60 * (now.hour - clock.startHour) +
+                                                  (now.minute - clock.startMinute) + clock.carriedMinutes);
   clock.hours = static_cast<std::uint16_t>(clock.totalMinutes / 60);
   clock.minutes = static_cast<std::uint16_t>(clock.totalMinutes % 60);
 }

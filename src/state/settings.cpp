@@ -17,8 +17,8 @@ std::string readBoundedString(platform::ByteReader& reader, std::size_t capacity
   return std::string(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
-std::size_t writeBoundedString(std::span<std::uint8_t> record, std::size_t at,
-                               const std::string& text, std::size_t capacity) {
+std::size_t writeBoundedString(std::span<std::uint8_t> record, std::size_t at, const std::string& text,
+                               std::size_t capacity) {
   const std::size_t length = std::min(text.size(), capacity);
   record[at] = static_cast<std::uint8_t>(length);
   std::copy_n(text.begin(), length, record.begin() + static_cast<std::ptrdiff_t>(at + 1));

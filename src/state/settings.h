@@ -17,8 +17,8 @@ inline constexpr std::size_t songFileCapacity = 255;
 inline constexpr char settingsFileName[] = "bravik.cfg";
 
 struct Settings {
-  std::string creditName;  // CP437, at most 20 characters
-  std::string songFile;    // CP437, at most 255 characters
+  std::string creditName;        // CP437, at most 20 characters
+  std::string songFile;          // CP437, at most 255 characters
   std::uint8_t musicOn = 0;      // 1: music; any other value: none at all
   std::uint8_t beerLimit = 0;    // beers that fill the drink meter
   std::uint8_t sipsPerBeer = 0;  // sips that make one beer

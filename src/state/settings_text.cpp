@@ -14,8 +14,11 @@ std::optional<std::vector<char32_t>> decodeUtf8(std::string_view text) {
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
     char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
@@ -47,23 +50,24 @@ std::string keyText(std::uint8_t code, platform::CodePage codePage) {
   if (code == 80) return text + " (P, and the down arrow)";
   if (code == 27) return text + " (Esc)";
   if (code == 13) return text + " (Enter)";
-  if (code > 32 && code != 127) return text + " (" + codePageToUtf8(std::string(1, static_cast<char>(code)), codePage) + ")";
+  if (code > 32 && code != 127)
+    return text + " (" + codePageToUtf8(std::string(1, static_cast<char>(code)), codePage) + ")";
   return text;
 }
 
 std::optional<std::string> setString(std::string& field, std::string_view name, std::string_view value,
                                      std::size_t capacity, platform::CodePage codePage) {
   auto text = utf8ToCodePage(value, codePage);
-  if (!text) return std::string(name) + ": \"" + std::string(value) + "\" holds a character that code page " +
-                    std::to_string(codePage.number()) + " lacks";
-  if (text->size() > capacity)
-    return std::string(name) + ": at most " + std::to_string(capacity) + " characters";
+  if (!text)
+    return std::string(name) + ": \"" + std::string(value) + "\" holds a character that code page " +
+           std::to_string(codePage.number()) + " lacks";
+  if (text->size() > capacity) return std::string(name) + ": at most " + std::to_string(capacity) + " characters";
   field = *text;
   return std::nullopt;
 }
 
-std::optional<std::string> setByte(std::uint8_t& field, std::string_view name,
-                                   std::string_view value, int low, int high) {
+std::optional<std::string> setByte(std::uint8_t& field, std::string_view name, std::string_view value, int low,
+                                   int high) {
   const auto number = parseNumber(value);
   if (!number || *number < low || *number > high)
     return std::string(name) + ": \"" + std::string(value) + "\" is not a whole number from " +
@@ -84,8 +88,7 @@ std::optional<std::string> setKey(std::uint8_t& field, std::string_view value, p
     field = code;
     return std::nullopt;
   }
-  if (digitsOnly)
-    return setByte(field, "menuKey", value, 1, 255);
+  if (digitsOnly) return setByte(field, "menuKey", value, 1, 255);
   return "menuKey: \"" + std::string(value) + "\" is neither one character of code page " +
          std::to_string(codePage.number()) + " nor a code from 1 to 255";
 }
@@ -114,8 +117,7 @@ std::string describeSettings(const Settings& s, platform::CodePage codePage) {
   std::string out;
   out += "creditName  = " + quoted(s.creditName, codePage) + "\n";
   out += "songFile    = " + quoted(s.songFile, codePage) + "\n";
-  out += "musicOn     = " + std::to_string(s.musicOn) +
-         (s.musicOn == 1 ? " (music on)\n" : " (no music)\n");
+  out += "musicOn     = " + std::to_string(s.musicOn) + (s.musicOn == 1 ? " (music on)\n" : " (no music)\n");
   out += "beerLimit   = " + std::to_string(s.beerLimit) + "\n";
   out += "sipsPerBeer = " + std::to_string(s.sipsPerBeer) + "\n";
   out += "menuKey     = " + keyText(s.menuKey, codePage) + "\n";
@@ -125,8 +127,7 @@ std::string describeSettings(const Settings& s, platform::CodePage codePage) {
 std::optional<std::string> assignSettingsField(Settings& settings, std::string_view assignment,
                                                platform::CodePage codePage) {
   const auto equals = assignment.find('=');
-  if (equals == assignment.npos)
-    return "\"" + std::string(assignment) + "\" is not of the form field=value";
+  if (equals == assignment.npos) return "\"" + std::string(assignment) + "\" is not of the form field=value";
   const std::string_view name = assignment.substr(0, equals);
   const std::string_view value = assignment.substr(equals + 1);
   Settings changed = settings;

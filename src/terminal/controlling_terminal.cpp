@@ -31,10 +31,10 @@ constexpr std::string_view restoreSequence = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[0 q
 // Every signal whose default action ends the process gives the terminal back first: those a
 // user or the system sends (a timer, a CPU limit, kill -USR1, the real-time ones) and those of
 // a crash. The real-time signals are added at run time (SIGRTMIN is not a constant).
-constexpr std::array endSignals{SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
+constexpr std::array endSignals{
+    SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,
 #ifdef SIGSTKFLT
-                                SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
@@ -54,7 +54,7 @@ struct TerminalState {
   int wakeWrite = -1;
   // While the game owns the screen, standard error on a terminal points at /dev/null.
   host::StandardErrorSwitch stderrSwitch;
-  struct sigaction previous[NSIG]{};
+  struct sigaction previous[NSIG] {};
   bool exitHookInstalled = false;
 };
 

@@ -71,14 +71,24 @@ std::optional<std::vector<int>> numbers(std::span<const std::uint8_t> params) {
 // ESC [ n ~ keys: the VT220 editing keys and the function keys (rxvt's 7/8 for Home/End).
 std::optional<ExtendedKey> tildeKey(int n) {
   switch (n) {
-    case 1: case 7: return home;
+    case 1:
+    case 7: return home;
     case 2: return insert;
     case 3: return del;
-    case 4: case 8: return end;
+    case 4:
+    case 8: return end;
     case 5: return pageUp;
     case 6: return pageDown;
-    case 11: case 12: case 13: case 14: case 15: return function(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return function(n - 11);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function(n - 11);
     case 23: return f11;
     case 24: return f12;
     default: return std::nullopt;
@@ -132,7 +142,7 @@ Step parseCsi(std::span<const std::uint8_t> in) {
   if (i == in.size()) return in.size() >= longestSequence ? consume(in.size()) : Step{};
   const std::uint8_t final = in[i];
   if (final < 0x40 || final > 0x7E) return consume(i);  // broken off: drop what came so far
-  if (paramsEnd != i) return consume(i + 1);          // intermediates: no key uses them
+  if (paramsEnd != i) return consume(i + 1);            // intermediates: no key uses them
   return csiKey(i + 1, in.subspan(2, paramsEnd - 2), final);
 }
 
@@ -180,7 +190,11 @@ Step parseEscape(std::span<const std::uint8_t> in, bool force) {
       return s;
     }
     case 'O': return parseSs3(in, force);
-    case 'P': case ']': case '_': case '^': case 'X': return parseString(in, force);
+    case 'P':
+    case ']':
+    case '_':
+    case '^':
+    case 'X': return parseString(in, force);
     default: break;
   }
   if (next >= 0x20 && next <= 0x7F) return altKey(2, next);
@@ -216,8 +230,7 @@ Step parseUtf8(std::span<const std::uint8_t> in, bool force, platform::CodePage 
     if (b < low || b > high) return consume(1);
     value = (value << 6) | (b & 0x3Fu);
   }
-  if (const int byte = codePage.typed(value); byte >= 0)
-    return plainKey(length, static_cast<std::uint8_t>(byte));
+  if (const int byte = codePage.typed(value); byte >= 0) return plainKey(length, static_cast<std::uint8_t>(byte));
   return consume(length);  // no form in the code page: the key is dropped
 }
 
@@ -226,8 +239,8 @@ Step parse(std::span<const std::uint8_t> in, bool force, platform::CodePage code
   if (b == esc) return parseEscape(in, force);
   if (b == 0x03) return Step{1, std::nullopt, true};
   if (b == 0x00) return extendedKey(1, platform::dos_keys::ctrlSpace);
-  if (b == 0x0A) return plainKey(1, 13);    // a terminal that sends LF for Enter
-  if (b == 0x7F) return plainKey(1, 8);     // most terminals' Backspace
+  if (b == 0x0A) return plainKey(1, 13);  // a terminal that sends LF for Enter
+  if (b == 0x7F) return plainKey(1, 8);   // most terminals' Backspace
   if (b < 0x80) return plainKey(1, b);
   return parseUtf8(in, force, codePage);
 }

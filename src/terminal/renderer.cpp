@@ -76,7 +76,8 @@ void TerminalRenderer::buildFrame(const platform::VideoState& video, bool blinkV
     // The 40x25 character grid of mode 13h, each cell two terminal columns, on black.
     for (int r = 0; r < platform::graphicsRows; ++r) {
       for (int c = 0; c < platform::graphicsColumns; ++c) {
-        const platform::GraphicsCell g = video.graphics[static_cast<std::size_t>(r * platform::graphicsColumns + c)];
+        const platform::GraphicsCell g =
+            video.graphics[static_cast<std::size_t>(r * platform::graphicsColumns + c)];
         const auto at = static_cast<std::size_t>(r * columns + c * 2);
         frame[at] = cellOf(codePage_.glyph(g.character), g.colour, 0);
         frame[at + 1] = cellOf(U' ', 0, 0);
@@ -146,8 +147,7 @@ bool TerminalRenderer::canFillGap(const Frame& frame, int row, int column) const
   if (static_cast<std::size_t>(gap) > moveCost) return false;
   for (int c = cursorColumn_; c < column; ++c) {
     const Cell& cell = frame[static_cast<std::size_t>((row - 1) * columns + (c - 1))];
-    if (widthUncertain(cell.glyph) || cell.bg != colourBg_ || (cell.fg >= 0 && cell.fg != colourFg_))
-      return false;
+    if (widthUncertain(cell.glyph) || cell.bg != colourBg_ || (cell.fg >= 0 && cell.fg != colourFg_)) return false;
   }
   return true;
 }
@@ -170,7 +170,8 @@ void TerminalRenderer::moveTo(int row, int column, std::string& out) {
     consider(column == 1 ? std::string("\r") : csi(column, 'G'));
   } else if (cursorRow_ != 0 && row > cursorRow_) {
     // Line feeds below the cursor never scroll: the target row is on the screen.
-    if (column == 1 && row - cursorRow_ <= 4) consider("\r" + std::string(static_cast<std::size_t>(row - cursorRow_), '\n'));
+    if (column == 1 && row - cursorRow_ <= 4)
+      consider("\r" + std::string(static_cast<std::size_t>(row - cursorRow_), '\n'));
     if (cursorColumn_ == column) consider(csi(row - cursorRow_, 'B'));
   }
   out += best;
@@ -201,8 +202,8 @@ void TerminalRenderer::writeCell(const Cell& cell, int row, int column, std::str
 }
 
 void TerminalRenderer::drawCursor(const platform::VideoState& video, std::string& out) {
-  const bool visible = video.mode == platform::modeText && video.cursorVisible() &&
-                       video.cursorColumn < columns && video.cursorRow < rows;
+  const bool visible = video.mode == platform::modeText && video.cursorVisible() && video.cursorColumn < columns &&
+                       video.cursorRow < rows;
   if (!visible) {
     if (cursorShown_.value_or(true)) out += "\x1b[?25l";
     cursorShown_ = false;

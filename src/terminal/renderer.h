@@ -50,10 +50,10 @@ class TerminalRenderer {
   platform::CodePage codePage_;
   std::array<std::string, 256> foreground_;  // SGR parameters per palette colour
   std::array<std::string, 256> background_;
-  Frame front_{};     // what the terminal shows; glyph unknownGlyph where not known
-  int cursorRow_ = 0;     // the terminal cursor, counted from 1; 0 when not known
+  Frame front_{};      // what the terminal shows; glyph unknownGlyph where not known
+  int cursorRow_ = 0;  // the terminal cursor, counted from 1; 0 when not known
   int cursorColumn_ = 0;
-  int colourFg_ = -1;     // the terminal's current colours; -1 when not known
+  int colourFg_ = -1;  // the terminal's current colours; -1 when not known
   int colourBg_ = -1;
   std::optional<bool> cursorShown_;
   std::optional<int> cursorStyle_;

@@ -29,7 +29,8 @@ std::optional<std::uint64_t> TerminalSession::nextWake(std::uint64_t now) {
 void TerminalSession::sleep(int timeoutMs) {
   std::array<pollfd, 2> fds{pollfd{terminal_.inputFd(), POLLIN, 0}, pollfd{terminal_.wakeFd(), POLLIN, 0}};
   const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
-  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw platform::ProgramExit{hangUpStatus, {}};
+  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    throw platform::ProgramExit{hangUpStatus, {}};
   if (ready > 0 && (fds[0].revents & POLLIN) != 0) readInput();
   settleInput();
 }

@@ -25,8 +25,7 @@ int sayTerminalNeeded() {
   return 1;
 }
 
-int runOnTerminalMachine(const std::function<void(platform::Machine&)>& program,
-                         const TerminalOptions& options) {
+int runOnTerminalMachine(const std::function<void(platform::Machine&)>& program, const TerminalOptions& options) {
   if (!standardStreamsAreTerminals()) return sayTerminalNeeded();
   const host::ProgramEnding ending = host::runToEnding([&program, &options] {
     TerminalMachine real(options);

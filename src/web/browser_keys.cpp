@@ -17,9 +17,18 @@ constexpr platform::KeyStroke extended(std::uint8_t scan) { return platform::Key
 // ("ArrowUp" for the 8), so the keypad needs no table of its own.
 std::optional<dk::ExtendedKey> editingKey(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, dk::ExtendedKey>, 12> keys{{
-      {"ArrowUp", dk::up},     {"ArrowDown", dk::down}, {"ArrowLeft", dk::left}, {"ArrowRight", dk::right},
-      {"Home", dk::home},      {"End", dk::end},        {"PageUp", dk::pageUp},  {"PageDown", dk::pageDown},
-      {"Insert", dk::insert},  {"Delete", dk::del},     {"F11", dk::f11},        {"F12", dk::f12},
+      {"ArrowUp", dk::up},
+      {"ArrowDown", dk::down},
+      {"ArrowLeft", dk::left},
+      {"ArrowRight", dk::right},
+      {"Home", dk::home},
+      {"End", dk::end},
+      {"PageUp", dk::pageUp},
+      {"PageDown", dk::pageDown},
+      {"Insert", dk::insert},
+      {"Delete", dk::del},
+      {"F11", dk::f11},
+      {"F12", dk::f12},
   }};
   for (const auto& [name, scans] : keys)
     if (key == name) return scans;
@@ -59,7 +68,12 @@ std::optional<char> comboCharacter(std::string_view key, std::string_view code) 
   }
   if (code.size() == 6 && code.substr(0, 5) == "Digit") return code[5];
   static constexpr std::array<std::pair<std::string_view, char>, 6> places{{
-      {"Minus", '-'}, {"Equal", '='}, {"BracketLeft", '['}, {"BracketRight", ']'}, {"Backslash", '\\'}, {"Space", ' '},
+      {"Minus", '-'},
+      {"Equal", '='},
+      {"BracketLeft", '['},
+      {"BracketRight", ']'},
+      {"Backslash", '\\'},
+      {"Space", ' '},
   }};
   for (const auto& [name, c] : places)
     if (code == name) return c;
@@ -86,7 +100,8 @@ BrowserKey browserKey(std::string_view key, std::string_view code, unsigned modi
   const bool shift = (modifiers & modifier::shift) != 0;
   const bool ctrl = (modifiers & modifier::ctrl) != 0;
   const bool alt = (modifiers & modifier::leftAlt) != 0;
-  if (const auto editing = editingKey(key)) return {extended(dk::withModifiers(*editing, shift, ctrl, alt)), false};
+  if (const auto editing = editingKey(key))
+    return {extended(dk::withModifiers(*editing, shift, ctrl, alt)), false};
   if (const auto ordinary = ordinaryKey(key, shift, ctrl, alt)) return {ordinary, false};
   if (!alt && !ctrl) return {};
   const auto c = comboCharacter(key, code);

@@ -76,7 +76,8 @@ PanelView changeStoredSettings(KeyValueStore& store, std::span<const std::string
   if (file.exists) {
     const auto decoded = state::decodeSettings(file.bytes);
     if (!decoded)
-      return PanelView{false, shortFile(file.bytes.size()) + " Nothing changed.", assignments(settings, codePage), {}};
+      return PanelView{
+          false, shortFile(file.bytes.size()) + " Nothing changed.", assignments(settings, codePage), {}};
     settings = *decoded;
   }
   const state::Settings before = settings;
@@ -87,8 +88,8 @@ PanelView changeStoredSettings(KeyValueStore& store, std::span<const std::string
 }
 
 PanelView storeDefaultSettings(KeyValueStore& kv, platform::CodePage codePage) {
-  return save(kv, state::defaultSettings(), loadSettingsFile(kv), "Saved the defaults: they count from the next game.",
-              codePage);
+  return save(kv, state::defaultSettings(), loadSettingsFile(kv),
+              "Saved the defaults: they count from the next game.", codePage);
 }
 
 }  // namespace bravik::web

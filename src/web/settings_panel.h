@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/code_page.h"
-
 #include "web/stored_files.h"
 
 namespace bravik::web {

@@ -36,9 +36,7 @@ std::optional<CellFont> unpackOne(platform::ByteReader& in) {
 
 }  // namespace
 
-int CellFont::missing() const {
-  return static_cast<int>(std::count(present.begin(), present.end(), false));
-}
+int CellFont::missing() const { return static_cast<int>(std::count(present.begin(), present.end(), false)); }
 
 std::vector<std::uint8_t> packFonts(const VgaFonts& fonts) {
   std::vector<std::uint8_t> out(packTag.begin(), packTag.end());

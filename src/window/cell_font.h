@@ -13,11 +13,12 @@ namespace bravik::window {
 // 256 glyphs in CP437 order, 8 pixels wide; bit 7 of a row byte is the leftmost pixel.
 struct CellFont {
   int height = 0;
-  std::vector<std::uint8_t> rows;  // 256 * height
+  std::vector<std::uint8_t> rows;   // 256 * height
   std::array<bool, 256> present{};  // false: no font had the glyph; drawn blank
   int missing() const;
   std::uint8_t row(std::uint8_t character, int y) const {
-    return rows[static_cast<std::size_t>(character) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)];
+    return rows[static_cast<std::size_t>(character) * static_cast<std::size_t>(height) +
+                static_cast<std::size_t>(y)];
   }
   bool operator==(const CellFont&) const = default;
 };

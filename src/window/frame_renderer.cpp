@@ -41,7 +41,9 @@ void FrameRenderer::setMode(std::uint8_t mode) {
   width_ = text ? textFrameWidth : graphicsFrameWidth;
   height_ = text ? textFrameHeight : graphicsFrameHeight;
   pixels_.assign(static_cast<std::size_t>(width_ * height_), colour(0));
-  front_.assign(text ? platform::textColumns * platform::textRows : platform::graphicsColumns * platform::graphicsRows, Look{});
+  front_.assign(
+      text ? platform::textColumns * platform::textRows : platform::graphicsColumns * platform::graphicsRows,
+      Look{});
   valid_ = false;
 }
 
@@ -116,7 +118,8 @@ int FrameRenderer::render(const platform::VideoState& video, bool blinkVisible, 
   if (drawn > 0) {
     const int cellWidth = mode == platform::modeGraphics ? graphicsCellSize : textCellWidth;
     const int cellHeight = mode == platform::modeGraphics ? graphicsCellSize : textCellHeight;
-    changed_ = PixelRect{left * cellWidth, top * cellHeight, (right - left + 1) * cellWidth, (bottom - top + 1) * cellHeight};
+    changed_ = PixelRect{left * cellWidth, top * cellHeight, (right - left + 1) * cellWidth,
+                         (bottom - top + 1) * cellHeight};
   }
   return drawn;
 }

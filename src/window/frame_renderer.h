@@ -23,8 +23,8 @@ static_assert(sizeof(Rgba) == 4);
 
 inline constexpr int textCellWidth = 9;
 inline constexpr int textCellHeight = 16;
-inline constexpr int textFrameWidth = platform::textColumns * textCellWidth;   // 720
-inline constexpr int textFrameHeight = platform::textRows * textCellHeight;    // 400
+inline constexpr int textFrameWidth = platform::textColumns * textCellWidth;  // 720
+inline constexpr int textFrameHeight = platform::textRows * textCellHeight;   // 400
 inline constexpr int graphicsCellSize = 8;
 inline constexpr int graphicsFrameWidth = platform::graphicsColumns * graphicsCellSize;  // 320
 inline constexpr int graphicsFrameHeight = platform::graphicsRows * graphicsCellSize;    // 200

@@ -76,7 +76,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<std::uint8_t>(text[i++]);
   int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   char32_t value = more == 3 ? lead & 0x07u : more == 2 ? lead & 0x0Fu : more == 1 ? lead & 0x1Fu : lead;
-  for (; more > 0 && i < text.size(); --more) value = (value << 6) | (static_cast<std::uint8_t>(text[i++]) & 0x3Fu);
+  for (; more > 0 && i < text.size(); --more)
+    value = (value << 6) | (static_cast<std::uint8_t>(text[i++]) & 0x3Fu);
   return value;
 }
 
@@ -88,7 +89,8 @@ WindowKey windowKey(SDL_Keycode key, std::uint16_t modifiers) {
   // Right Alt is AltGr on most layouts: it types characters, so only the left Alt counts.
   const bool alt = (modifiers & KMOD_LALT) != 0;
   const bool numLock = (modifiers & KMOD_NUM) != 0;
-  if (const auto editing = editingKey(key, numLock)) return {extended(dk::withModifiers(*editing, shift, ctrl, alt)), false};
+  if (const auto editing = editingKey(key, numLock))
+    return {extended(dk::withModifiers(*editing, shift, ctrl, alt)), false};
   if (const auto ordinary = ordinaryKey(key, shift, ctrl, alt)) return {ordinary, false};
   if (alt && key >= 0 && key < 0x80) {
     if (const auto scan = dk::altScan(static_cast<char>(key))) return {extended(*scan), false};

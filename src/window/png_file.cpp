@@ -37,7 +37,8 @@ struct FileCloser {
 }  // namespace
 
 void writePng(const std::filesystem::path& path, std::span<const Rgba> pixels, int width, int height) {
-  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw PngError("the picture's size does not match its pixels");
   std::filesystem::path temporary = path;
   temporary += ".part";

@@ -62,10 +62,16 @@ std::optional<char32_t> utf8(platform::ByteReader& in, std::uint8_t lead) {
   int length = 0;
   char32_t value = 0;
   if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) { length = 1; value = lead & 0x1Fu; }
-  else if ((lead & 0xF0) == 0xE0) { length = 2; value = lead & 0x0Fu; }
-  else if ((lead & 0xF8) == 0xF0) { length = 3; value = lead & 0x07u; }
-  else return std::nullopt;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 1;
+    value = lead & 0x1Fu;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 2;
+    value = lead & 0x0Fu;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 3;
+    value = lead & 0x07u;
+  } else return std::nullopt;
   for (int i = 0; i < length; ++i) {
     const std::uint8_t b = in.u8();
     if ((b & 0xC0) != 0x80) return std::nullopt;
@@ -98,7 +104,10 @@ PsfFont parsePsf2(platform::ByteReader& in) {
     while (!in.atEnd()) {
       const std::uint8_t b = in.u8();
       if (b == psf2Separator) break;
-      if (b == psf2StartSequence) { inSequence = true; continue; }
+      if (b == psf2StartSequence) {
+        inSequence = true;
+        continue;
+      }
       const auto value = utf8(in, b);
       if (value && !inSequence) font.unicode[g].push_back(*value);
     }
@@ -206,9 +215,9 @@ struct FontTable {
 
 // Where a glyph for a character was found, and how good a match it is: lower is better.
 struct Candidate {
-  bool shared = true;        // the glyph stands for another character of the code page too
-  std::size_t name = 0;      // index in shapeNames
-  std::size_t font = 0;      // index in the fonts
+  bool shared = true;    // the glyph stands for another character of the code page too
+  std::size_t name = 0;  // index in shapeNames
+  std::size_t font = 0;  // index in the fonts
   std::size_t glyph = 0;
   auto rank() const { return std::tie(shared, name, font); }
 };
@@ -224,7 +233,9 @@ CellFont cellFont(std::span<const PsfFont> fonts, platform::CodePage codePage) {
   for (const PsfFont& font : fonts)
     if (font.height == cells.height) tables.emplace_back(font);
   const auto& characters = codePage.glyphs();
-  const auto inCodePage = [&characters](char32_t c) { return std::find(characters.begin(), characters.end(), c) != characters.end(); };
+  const auto inCodePage = [&characters](char32_t c) {
+    return std::find(characters.begin(), characters.end(), c) != characters.end();
+  };
 
   for (std::size_t c = 0; c < 256; ++c) {
     const char32_t character = characters[c];
@@ -235,7 +246,8 @@ CellFont cellFont(std::span<const PsfFont> fonts, platform::CodePage codePage) {
         const auto found = tables[f].glyphOf.find(names[n]);
         if (found == tables[f].glyphOf.end()) continue;
         const auto& codes = tables[f].codes[found->second];
-        const bool shared = std::any_of(codes.begin(), codes.end(), [&](char32_t other) { return other != character && inCodePage(other); });
+        const bool shared = std::any_of(codes.begin(), codes.end(),
+                                        [&](char32_t other) { return other != character && inCodePage(other); });
         const Candidate candidate{shared, n, f, found->second};
         if (!best || candidate.rank() < best->rank()) best = candidate;
       }
@@ -263,14 +275,16 @@ namespace {
 // blocks ...) and draws 33 more with other characters' glyphs (the four triangles with arrows,
 // the double lines with single ones); FullGreek-VGA16 has those in the VGA's shapes, and
 // CyrKoi-VGA16 the rest.
-constexpr std::array<const char*, 7> textNames{"Uni2-VGA16.psf.gz",   "FullGreek-VGA16.psf.gz", "CyrKoi-VGA16.psf.gz",
-                                               "Uni1-VGA16.psf.gz",   "Lat15-VGA16.psf.gz",     "default8x16.psfu.gz",
-                                               "default8x16.psf.gz"};
-constexpr std::array<const char*, 6> graphicsNames{"Uni1-VGA8.psf.gz",   "Arabic-VGA8.psf.gz", "FullGreek-VGA8.psf.gz",
-                                                   "Lat15-VGA8.psf.gz",  "default8x8.psfu.gz", "default8x8.psf.gz"};
+constexpr std::array<const char*, 7> textNames{
+    "Uni2-VGA16.psf.gz",  "FullGreek-VGA16.psf.gz", "CyrKoi-VGA16.psf.gz", "Uni1-VGA16.psf.gz",
+    "Lat15-VGA16.psf.gz", "default8x16.psfu.gz",    "default8x16.psf.gz"};
+constexpr std::array<const char*, 6> graphicsNames{"Uni1-VGA8.psf.gz",      "Arabic-VGA8.psf.gz",
+                                                   "FullGreek-VGA8.psf.gz", "Lat15-VGA8.psf.gz",
+                                                   "default8x8.psfu.gz",    "default8x8.psf.gz"};
 
 // Every font of the list that the folder holds, in the list's order.
-std::vector<PsfFont> loadFonts(const std::filesystem::path& folder, std::span<const char* const> names, std::string& problems) {
+std::vector<PsfFont> loadFonts(const std::filesystem::path& folder, std::span<const char* const> names,
+                               std::string& problems) {
   std::vector<PsfFont> fonts;
   for (const char* name : names) {
     const auto path = folder / name;
@@ -289,13 +303,14 @@ std::vector<PsfFont> loadFonts(const std::filesystem::path& folder, std::span<co
 std::span<const char* const> textFontNames() { return textNames; }
 std::span<const char* const> graphicsFontNames() { return graphicsNames; }
 
-std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, platform::CodePage codePage,
-                                     std::string& why) {
+std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders,
+                                     platform::CodePage codePage, std::string& why) {
   std::string problems;
   for (const auto& folder : folders) {
     const auto text = loadFonts(folder, textFontNames(), problems);
     const auto graphics = loadFonts(folder, graphicsFontNames(), problems);
-    if (!text.empty() && !graphics.empty()) return VgaFonts{cellFont(text, codePage), cellFont(graphics, codePage)};
+    if (!text.empty() && !graphics.empty())
+      return VgaFonts{cellFont(text, codePage), cellFont(graphics, codePage)};
   }
   why = "no VGA console font found (looked for " + std::string(textNames[0]) + " and " + graphicsNames[0] + " in";
   for (const auto& folder : folders) why += " " + folder.string();

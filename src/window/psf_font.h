@@ -26,8 +26,8 @@ class FontError : public std::runtime_error {
 // wide only, like the VGA's), and for each glyph the code points its Unicode table gives it.
 struct PsfFont {
   int height = 0;
-  std::vector<std::uint8_t> rows;               // glyph g, row y at g * height + y
-  std::vector<std::vector<char32_t>> unicode;   // empty when the file has no table
+  std::vector<std::uint8_t> rows;              // glyph g, row y at g * height + y
+  std::vector<std::vector<char32_t>> unicode;  // empty when the file has no table
   std::size_t glyphCount() const { return height == 0 ? 0 : rows.size() / static_cast<std::size_t>(height); }
 };
 
@@ -58,7 +58,7 @@ std::span<const char* const> graphicsFontNames();
 // set to a message naming what was looked for. BRAVIK_FONT_DIR, when set, is the only folder
 // tried.
 std::optional<VgaFonts> findVgaFonts(platform::CodePage codePage, std::string& why);
-std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders, platform::CodePage codePage,
-                                     std::string& why);
+std::optional<VgaFonts> findVgaFonts(const std::vector<std::filesystem::path>& folders,
+                                     platform::CodePage codePage, std::string& why);
 
 }  // namespace bravik::window

@@ -13,9 +13,15 @@ namespace bravik::window {
 
 class ScreenshotKeyboard final : public platform::WatchedKeyboard {
  public:
-  ScreenshotKeyboard(platform::Keyboard& keyboard, const platform::VideoState& video, VgaFonts fonts, std::filesystem::path file)
-      : platform::WatchedKeyboard(keyboard, [this](Call call) { if (call != Call::test) capture(); }),
-        video_(video), fonts_(std::move(fonts)), file_(std::move(file)) {}
+  ScreenshotKeyboard(platform::Keyboard& keyboard, const platform::VideoState& video, VgaFonts fonts,
+                     std::filesystem::path file)
+      : platform::WatchedKeyboard(keyboard,
+                                  [this](Call call) {
+                                    if (call != Call::test) capture();
+                                  }),
+        video_(video),
+        fonts_(std::move(fonts)),
+        file_(std::move(file)) {}
 
   int picturesWritten() const { return written_; }
 

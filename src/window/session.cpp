@@ -13,18 +13,21 @@ namespace {
 constexpr int initialWidth = 960;
 constexpr int initialHeight = 720;
 
-bool textCursorShown(const platform::VideoState& video) { return video.mode != platform::modeGraphics && video.cursorVisible(); }
+bool textCursorShown(const platform::VideoState& video) {
+  return video.mode != platform::modeGraphics && video.cursorVisible();
+}
 
 }  // namespace
 
 WindowSession::WindowSession(platform::VideoState& video, VgaFonts fonts, WindowOptions options)
     : video_(video), renderer_(std::move(fonts)), options_(options) {
   const host::QuietStandardError quiet;  // the video back ends' complaints; WindowError says why
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted_ = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.integerScaling ? "nearest" : "linear");
-  window_.reset(SDL_CreateWindow("bravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initialWidth, initialHeight,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  window_.reset(SDL_CreateWindow("bravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initialWidth,
+                                 initialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -81,7 +81,7 @@ class WindowSession final : public host::FrontEndKeyboard {
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  bool redraw_ = true;       // the window needs presenting again (exposed, resized)
+  bool redraw_ = true;  // the window needs presenting again (exposed, resized)
   bool lastBlink_ = true;
   bool lastCursor_ = true;
   bool swallowText_ = false;  // the event just handled was a key press that gave a code

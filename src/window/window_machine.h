@@ -30,6 +30,7 @@ class WindowMachine {
 // the terminal: 0 when it returns, ProgramExit's status (its report on stderr), 130 when the
 // window is closed or Ctrl+C pressed. Throws WindowError, before the program starts, when no
 // window can be opened.
-int runOnWindowMachine(const std::function<void(platform::Machine&)>& program, VgaFonts fonts, WindowOptions options);
+int runOnWindowMachine(const std::function<void(platform::Machine&)>& program, VgaFonts fonts,
+                       WindowOptions options);
 
 }  // namespace bravik::window

@@ -32,10 +32,9 @@ TEST(Resampler, KeepsTonesInTheBandAndRemovesWhatWouldFoldBack) {
     double minGain, maxGain;
   };
   const Case cases[] = {
-      {48000, 1000, 0.995, 1.005},    {44100, 440, 0.995, 1.005},
-      {48000, 18000, 0.98, 1.02},     {96000, 5000, 0.995, 1.005},
-      {48000, 24500, 0.0, 0.003},     // above 24 kHz: would alias to 23.5 kHz
-      {44100, 23000, 0.0, 0.003},     // above 22.05 kHz
+      {48000, 1000, 0.995, 1.005}, {44100, 440, 0.995, 1.005}, {48000, 18000, 0.98, 1.02},
+      {96000, 5000, 0.995, 1.005}, {48000, 24500, 0.0, 0.003},  // above 24 kHz: would alias to 23.5 kHz
+      {44100, 23000, 0.0, 0.003},                               // above 22.05 kHz
   };
   for (const Case& c : cases) {
     const auto in = sine(c.hz, 10000, 49716 / 2);  // half a second

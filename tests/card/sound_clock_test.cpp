@@ -111,8 +111,8 @@ TEST(SoundClock, KeyOffThenKeyOnInOneTickRestartsTheEnvelope) {
   // Channel 0, carrier slot 3: fast attack, slow decay to a sustain level, so a held note sits
   // in sustain; an envelope restart shows as the attack state again.
   SoundClock clock;
-  const std::pair<std::uint8_t, std::uint8_t> setup[] = {
-      {0x23, 0x21}, {0x43, 0x00}, {0x63, 0xA8}, {0x83, 0x35}, {0xA0, 0x44}, {0xB0, 0x31}};
+  const std::pair<std::uint8_t, std::uint8_t> setup[] = {{0x23, 0x21}, {0x43, 0x00}, {0x63, 0xA8},
+                                                         {0x83, 0x35}, {0xA0, 0x44}, {0xB0, 0x31}};
   for (auto [r, v] : setup) clock.write(r, v);
   renderSamples(clock, 30000);
   ASSERT_EQ(clock.chip().envelopeState(3), opl2::EgState::sustain);

@@ -1,11 +1,12 @@
 // Writes through the queue reach the chip one sample apart, so a key-off followed at once by a
 // key-on restarts the note, as on the card.
+#include "card/write_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "card/write_queue.h"
 #include "opl2/chip.h"
 
 namespace bravik::card {
@@ -16,8 +17,14 @@ using opl2::EgState;
 
 // Channel 0 carrier alone: instant attack, decay to sustain level 4 (64 units) and hold.
 void setUpHeldNote(WriteQueue& queue) {
-  for (auto [reg, value] : {std::pair<int, int>{0x01, 0x20}, {0x23, 0x21}, {0x43, 0x00},
-                            {0x63, 0xF8}, {0x83, 0x45}, {0x40, 0x3F}, {0xA0, 0x57}, {0xB0, 0x31}})
+  for (auto [reg, value] : {std::pair<int, int>{0x01, 0x20},
+                            {0x23, 0x21},
+                            {0x43, 0x00},
+                            {0x63, 0xF8},
+                            {0x83, 0x45},
+                            {0x40, 0x3F},
+                            {0xA0, 0x57},
+                            {0xB0, 0x31}})
     queue.push(static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
 }
 

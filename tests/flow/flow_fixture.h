@@ -60,8 +60,8 @@ inline std::string archiveRecord(const std::string& name, const std::string& dat
 
 inline std::string fixtureArchive() {
   std::string archive;
-  for (const char* name : {"LOGO", "P1", "P2", "P3", "P4", "HACKER", "MANIAC", "PIRATE", "ORGAN",
-                           "SNORP", "DRUG", "HIGH"})
+  for (const char* name :
+       {"LOGO", "P1", "P2", "P3", "P4", "HACKER", "MANIAC", "PIRATE", "ORGAN", "SNORP", "DRUG", "HIGH"})
     archive += archiveRecord(name, std::string("\x1b[2J#") + name);
   return archive;
 }
@@ -78,10 +78,9 @@ class Rig {
   Game& newGame(std::set<std::string> present = {"dizzy2.amd", "nosober.amd", "tuvlo.amd"}) {
     game = std::make_unique<Game>(
         pc.machine, console,
-        std::make_unique<RecordingMusic>(music, std::move(present),
-                                         [this](const std::string& e) {
-                                           if (onMusic) onMusic(e);
-                                         }));
+        std::make_unique<RecordingMusic>(music, std::move(present), [this](const std::string& e) {
+          if (onMusic) onMusic(e);
+        }));
     return *game;
   }
 
@@ -110,8 +109,7 @@ class Rig {
 
   // A game of players already registered, as the game start leaves it: counters reset, names
   // capitalised, the clock armed at the scripted time of day.
-  Game& gameInPlay(std::initializer_list<const char*> names, const char* turnName,
-                   int shownNumber) {
+  Game& gameInPlay(std::initializer_list<const char*> names, const char* turnName, int shownNumber) {
     Game& g = game ? *game : newGame();
     g.settings = state::defaultSettings();
     int n = 0;

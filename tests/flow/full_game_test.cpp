@@ -88,10 +88,9 @@ TEST_F(FullGame, TwoPlayersFromLogoToCredits) {
   for (const std::string& e : pc.events)
     if (e.rfind("random", 0) == 0) draws.push_back(e);
   const std::vector<std::string> expectedDraws{
-      "randomize", "random 99 -> 50", "random 20 -> 5",
-      "randomize", "random 99 -> 60", "randomize", "random 99 -> 30",
-      "randomize", "random 99 -> 30", "randomize", "random 99 -> 10",
-      "randomize", "random 99 -> 90", "randomize", "random 99 -> 20"};
+      "randomize",       "random 99 -> 50", "random 20 -> 5",  "randomize",       "random 99 -> 60",
+      "randomize",       "random 99 -> 30", "randomize",       "random 99 -> 30", "randomize",
+      "random 99 -> 10", "randomize",       "random 99 -> 90", "randomize",       "random 99 -> 20"};
   EXPECT_EQ(draws, expectedDraws);
   const auto at = [&](const std::string& e) {
     return std::find(pc.events.begin(), pc.events.end(), e) - pc.events.begin();
@@ -158,8 +157,8 @@ TEST_F(FullGame, FourPlayersWithSettingsFileAndAnEarlierList) {
   settings.creditName = "Zed";
   settings.menuKey = 'm';
   writeSettings(settings);
-  pc.files.put("HighScore.Lst", std::span<const std::uint8_t>(
-                                    highScoreFile({{"Old", 9}, {"Ugh", 3}, {"Low", 1}})));
+  pc.files.put("HighScore.Lst",
+               std::span<const std::uint8_t>(highScoreFile({{"Old", 9}, {"Ugh", 3}, {"Low", 1}})));
   newGame({"dizzy2.amd", "party.amd", "tuvlo.amd"});
   bool cursorAtSwitch = false;
   onMusic = [&](const std::string& e) {
@@ -189,8 +188,7 @@ TEST_F(FullGame, FourPlayersWithSettingsFileAndAnEarlierList) {
   EXPECT_TRUE(cursorAtSwitch) << "after the fourth name the cursor stays until the game start";
   EXPECT_EQ(s.turnName, "D");
   EXPECT_EQ(s.slot(4).total, 4);
-  EXPECT_EQ(pc.files.get("HighScore.Lst"),
-            highScoreFile({{"Old", 9}, {"D", 4}, {"Ugh", 3}, {"Low", 1}}));
+  EXPECT_EQ(pc.files.get("HighScore.Lst"), highScoreFile({{"Old", 9}, {"D", 4}, {"Ugh", 3}, {"Low", 1}}));
   EXPECT_EQ(music, (std::vector<std::string>{"load dizzy2.amd", "start dizzy2.amd", "stop", "release",
                                              "load party.amd", "start party.amd", "stop", "release",
                                              "load tuvlo.amd", "start tuvlo.amd", "stop", "release"}));
@@ -216,8 +214,8 @@ TEST_F(FullGame, MissingSongsLeaveTheGameSilentButTheSwitchesStillHappen) {
   keyForCredits();
   EXPECT_EQ(runWholeProgram().status, 0);
   EXPECT_EQ(music, (std::vector<std::string>{"load dizzy2.amd", "stop", "release", "load nosober.amd",
-                                             "start nosober.amd", "stop", "release", "load tuvlo.amd",
-                                             "stop", "release"}));
+                                             "start nosober.amd", "stop", "release", "load tuvlo.amd", "stop",
+                                             "release"}));
 }
 
 TEST_F(FullGame, AnsiComLoadedSaysSoAndWaitsBeforeTheSettings) {

@@ -31,7 +31,7 @@ class WatchedGame : public platform::Keyboard {
   }
 
   std::vector<Wait> run() {
-    platform::Machine m{pc.video,    *this,     pc.clock, pc.random, pc.files,  pc.standardOutput,
+    platform::Machine m{pc.video,    *this,     pc.clock, pc.random, pc.files,    pc.standardOutput,
                         pc.programs, pc.serial, pc.timer, pc.opl2,   pc.questions};
     platform::Console console(m.video, m.keyboard, m.clock);
     Game game(m, console, std::make_unique<NoMusic>());
@@ -104,20 +104,20 @@ std::vector<std::string> described(const std::vector<Wait>& waits) {
 
 TEST(Questions, AWholeGameSaysWhatItAsksAtEveryWait) {
   WatchedGame g;
-  g.pc.programs.ansiAnswer = 0;  // no driver: ANSI.COM is loaded; no bravik.cfg: the defaults
-  g.pc.keyboard.down().text("xP").up().enter();    // the gallery: next, ignored, next, previous, take
+  g.pc.programs.ansiAnswer = 0;                  // no driver: ANSI.COM is loaded; no bravik.cfg: the defaults
+  g.pc.keyboard.down().text("xP").up().enter();  // the gallery: next, ignored, next, previous, take
   g.pc.keyboard.text("anx").key(8).up().text("n").enter();  // the name drops the arrow: "ann"
   for (const char* name : {"bob", "cy", "di"}) g.pc.keyboard.enter().text(name).enter();
   // Slot 1 drawn first, so the rotation starts with slot 4, Di.
   g.pc.random.draws({50, 5, 60, 30, 70, 40, 10});
-  g.pc.keyboard.key(171).text(" ");                // the status screen and back
-  g.pc.keyboard.down().text(" ");                  // 50 >= 60: wrong
-  g.pc.keyboard.down().up();                       // 60 >= 30: right; the Up goes on with its 0...
-  g.pc.keyboard.text(" ");                         // ...and its 72 guesses higher: 30 <= 70, right
-  g.pc.keyboard.down().text(" ").text("y");        // 70 >= 40: the third right guess, passed on
-  g.pc.keyboard.text("42");                        // not the holder's own digit: Bob, slot 2
+  g.pc.keyboard.key(171).text(" ");          // the status screen and back
+  g.pc.keyboard.down().text(" ");            // 50 >= 60: wrong
+  g.pc.keyboard.down().up();                 // 60 >= 30: right; the Up goes on with its 0...
+  g.pc.keyboard.text(" ");                   // ...and its 72 guesses higher: 30 <= 70, right
+  g.pc.keyboard.down().text(" ").text("y");  // 70 >= 40: the third right guess, passed on
+  g.pc.keyboard.text("42");                  // not the holder's own digit: Bob, slot 2
   g.pc.keyboard.escape().text("xn").escape().text("Y");
-  g.pc.keyboard.pause(5000).text("x");             // the high scores end by themselves
+  g.pc.keyboard.pause(5000).text("x");  // the high scores end by themselves
 
   const std::vector<Wait> waits = g.run();
   ASSERT_EQ(g.result.status, 0) << g.result.report;
@@ -127,32 +127,39 @@ TEST(Questions, AWholeGameSaysWhatItAsksAtEveryWait) {
   const std::string look = "any key, looks: all", guess4 = "guess slot 4 menu 171: 27 72 80 171";
   const std::string guess2 = "guess slot 2 menu 171: 27 72 80 171";
   const std::vector<std::string> expected{
-      look,                                   // "ANSI.COM Loaded .... Please wait!"
-      look,                                   // "Can't find bravik.cfg, using default settings"
-      look,                                   // the logo: the Down waiting is left for the gallery
-      "gallery slot 1" + gallery,             // Down: 0 ignored, then 80
-      "gallery slot 1" + gallery,             // x ignored, P
-      "gallery slot 1" + gallery,             // Up
-      "gallery slot 1" + gallery,             // Enter
+      look,                        // "ANSI.COM Loaded .... Please wait!"
+      look,                        // "Can't find bravik.cfg, using default settings"
+      look,                        // the logo: the Down waiting is left for the gallery
+      "gallery slot 1" + gallery,  // Down: 0 ignored, then 80
+      "gallery slot 1" + gallery,  // x ignored, P
+      "gallery slot 1" + gallery,  // Up
+      "gallery slot 1" + gallery,  // Enter
       "name slot 1" + name,
-      "gallery slot 2" + gallery, "name slot 2" + name,
-      "gallery slot 3" + gallery, "name slot 3" + name,
-      "gallery slot 4" + gallery, "name slot 4" + name,
-      guess4,                                 // the menu key
-      "any key slot 4, looks: all",           // the status screen, redrawn until a key waits
-      "any key slot 4: all",                  // which it then takes
-      guess4, "any key slot 4: all",          // wrong
-      guess4, "any key slot 4: all",          // right: the Up's 0 goes on
-      guess4, "any key slot 4: all",          // its 72, right
-      guess4, "any key slot 4: all",          // right, the third
-      "yes or no slot 4: all",                // "Would you pass it on? [Y/N]": every key answers
-      "player slot 4 offers 123: 49-51",      // "Wich Player? 1,2 or 3 ": 4 ignored, 2
-      guess2,                                 // Esc
-      "yes or no slot 2: 78 89 110 121",      // "Are you sure? [Y/N]": x ignored, n
-      guess2,                                 // Esc
-      "yes or no slot 2: 78 89 110 121",      // Y
-      look,                                   // the high scores
-      look};                                  // the credits
+      "gallery slot 2" + gallery,
+      "name slot 2" + name,
+      "gallery slot 3" + gallery,
+      "name slot 3" + name,
+      "gallery slot 4" + gallery,
+      "name slot 4" + name,
+      guess4,                        // the menu key
+      "any key slot 4, looks: all",  // the status screen, redrawn until a key waits
+      "any key slot 4: all",         // which it then takes
+      guess4,
+      "any key slot 4: all",  // wrong
+      guess4,
+      "any key slot 4: all",  // right: the Up's 0 goes on
+      guess4,
+      "any key slot 4: all",  // its 72, right
+      guess4,
+      "any key slot 4: all",              // right, the third
+      "yes or no slot 4: all",            // "Would you pass it on? [Y/N]": every key answers
+      "player slot 4 offers 123: 49-51",  // "Wich Player? 1,2 or 3 ": 4 ignored, 2
+      guess2,                             // Esc
+      "yes or no slot 2: 78 89 110 121",  // "Are you sure? [Y/N]": x ignored, n
+      guess2,                             // Esc
+      "yes or no slot 2: 78 89 110 121",  // Y
+      look,                               // the high scores
+      look};                              // the credits
   EXPECT_EQ(described(waits), expected);
   for (std::size_t i = 0; i < waits.size(); ++i)
     expectWaitAsAsked(waits[i], std::to_string(i) + " " + described(waits[i]));
@@ -165,13 +172,15 @@ TEST(Questions, TooFewPlayersEndOnANoticeThatLooks) {
   const std::vector<Wait> waits = g.run();
   EXPECT_EQ(g.result.status, 0);
   const std::string look = "any key, looks: all", name = ": 8 13 32-255, extended dropped";
-  const std::vector<std::string> expected{look, look,  // no bravik.cfg, the logo
-                                          "gallery slot 1: 13 72 80", "name slot 1" + name,
-                                          "gallery slot 2: 13 72 80", "name slot 2" + name,
-                                          look};       // "U can't play single"
+  const std::vector<std::string> expected{look,
+                                          look,  // no bravik.cfg, the logo
+                                          "gallery slot 1: 13 72 80",
+                                          "name slot 1" + name,
+                                          "gallery slot 2: 13 72 80",
+                                          "name slot 2" + name,
+                                          look};  // "U can't play single"
   EXPECT_EQ(described(waits), expected);
 }
-
 
 class TurnQuestions : public FlowTest {
  protected:
@@ -188,16 +197,25 @@ TEST_F(TurnQuestions, NamesakesAreAskedAsTheirFirstSlot) {
   Game& g = gameInPlay({"Al", "Bo", "Al"}, "Al", 50);
   g.settings.menuKey = 'm';
   pc.random.draws({60, 70, 80, 10});
-  pc.keyboard.text("m ");                          // the status screen shows both slots
+  pc.keyboard.text("m ");  // the status screen shows both slots
   for (int i = 0; i < 3; ++i) pc.keyboard.up().text(" ");
   pc.keyboard.text("y1").escape().text("Y");
   playGame(g);
   const std::string guess = "guess slot 1 menu 109: 27 72 80 109", go = "any key slot 1: all";
-  const std::vector<std::string> expected{
-      guess, "any key slot 1, looks: all", "any key slot 1, looks: all", go,
-      guess, go, guess, go, guess, go,
-      "yes or no slot 1: all", "player slot 1 offers 12: 49 50",
-      guess, "yes or no slot 1: 78 89 110 121"};
+  const std::vector<std::string> expected{guess,
+                                          "any key slot 1, looks: all",
+                                          "any key slot 1, looks: all",
+                                          go,
+                                          guess,
+                                          go,
+                                          guess,
+                                          go,
+                                          guess,
+                                          go,
+                                          "yes or no slot 1: all",
+                                          "player slot 1 offers 12: 49 50",
+                                          guess,
+                                          "yes or no slot 1: 78 89 110 121"};
   EXPECT_EQ(asked(), expected);
   EXPECT_EQ(g.state.turnName, "Al");
 }

@@ -48,7 +48,11 @@ TEST(Gallery, StepsAndWraps) {
       {"down from 10 wraps to 1", [](auto& k) { k.up().down(); }, "#P1", "[1/10]"},
       {"H and P act as the arrows", [](auto& k) { k.text("HPP"); }, "#P2", "[2/10]"},
       {"other keys are ignored", [](auto& k) { k.down().text("xh p\x1b").down(); }, "#P3", "[3/10]"},
-      {"down through the gallery", [](auto& k) { for (int i = 0; i < 7; ++i) k.down(); }, "#ORGAN", "[8/10]"},
+      {"down through the gallery",
+       [](auto& k) {
+         for (int i = 0; i < 7; ++i) k.down();
+       },
+       "#ORGAN", "[8/10]"},
       {"every player starts at 1", [](auto& k) { k.down().down().enter().text("a").enter(); }, "#P1", "[1/10]"},
   };
   for (const Case& c : cases) {

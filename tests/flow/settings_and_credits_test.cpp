@@ -79,8 +79,7 @@ TEST_F(Credits, FiveLinesCentredIn40Columns) {
   line(13, "I hope you had fun playing this game", 13);
   line(15, "KVT", 5);
   line(24, texts::closingCredit, 6);
-  for (auto t : {texts::thanksArtist, texts::thanksMusician, texts::closingCredit})
-    EXPECT_LE(t.size(), 40u);
+  for (auto t : {texts::thanksArtist, texts::thanksMusician, texts::closingCredit}) EXPECT_LE(t.size(), 40u);
 }
 
 TEST_F(Credits, AKeyEndsThemUnreadAndTextModeReturns) {

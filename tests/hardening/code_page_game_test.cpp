@@ -88,11 +88,12 @@ TEST_P(NordicName, IsTypedStoredAndShownAlike) {
   EXPECT_NE(shownText(frame).find(c.shown), std::string::npos) << "the high-score list on the terminal";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodePages, NordicName,
-    ::testing::Values(NordicCase{platform::CodePage::cp865(), 0x9B, "S\xc3\xb8ren"},
-                      NordicCase{platform::CodePage::cp437(), 0xED, "S\xcf\x86ren"}),
-    [](const ::testing::TestParamInfo<NordicCase>& p) { return "CodePage" + std::to_string(p.param.codePage.number()); });
+INSTANTIATE_TEST_SUITE_P(CodePages, NordicName,
+                         ::testing::Values(NordicCase{platform::CodePage::cp865(), 0x9B, "S\xc3\xb8ren"},
+                                           NordicCase{platform::CodePage::cp437(), 0xED, "S\xcf\x86ren"}),
+                         [](const ::testing::TestParamInfo<NordicCase>& p) {
+                           return "CodePage" + std::to_string(p.param.codePage.number());
+                         });
 
 }  // namespace
 }  // namespace bravik::hardening

@@ -43,8 +43,7 @@ Baseline baseline() {
 
 std::string describe(std::size_t index, const FileCall& call, Fault fault) {
   static const char* const kinds[] = {"open", "read", "replace"};
-  return "call " + std::to_string(index) + " (" + call.name + ") failing at its " +
-         kinds[static_cast<int>(fault)];
+  return "call " + std::to_string(index) + " (" + call.name + ") failing at its " + kinds[static_cast<int>(fault)];
 }
 
 TEST(FaultInjection, EveryFileOperationOfAGameFailingInTurn) {
@@ -54,7 +53,8 @@ TEST(FaultInjection, EveryFileOperationOfAGameFailingInTurn) {
   // The game's files: settings, pictures (logo, gallery, high-score backdrop), the three songs
   // and the high-score list read and written.
   for (const char* name : {"bravik.cfg", "Ansi.dat", "dizzy2.amd", "nosober.amd", "tuvlo.amd", "HighScore.Lst"})
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const FileCall& c) { return c.name == name; })) << name;
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const FileCall& c) { return c.name == name; }))
+        << name;
 
   int runs = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -76,7 +76,8 @@ TEST(FaultInjection, EveryFileOperationOfAGameFailingInTurn) {
       if (expected == 0) {
         EXPECT_EQ(result.report, "");
       } else {
-        EXPECT_NE(result.report.find("Runtime error " + std::to_string(error)), std::string::npos) << result.report;
+        EXPECT_NE(result.report.find("Runtime error " + std::to_string(error)), std::string::npos)
+            << result.report;
         EXPECT_NE(result.report.find(calls[i].name), std::string::npos) << result.report;
       }
       // The list on disk is the previous one or the whole new one, never anything between.
@@ -117,8 +118,9 @@ TEST(FaultInjection, EveryFileOperationFailingInTurnWhenTheListIsCreated) {
 
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::vector<std::pair<Fault, int>> faults =
-        calls[i].isReplace ? std::vector<std::pair<Fault, int>>{{Fault::replace, writeFailed}}
-                           : std::vector<std::pair<Fault, int>>{{Fault::open, accessDenied}, {Fault::read, readPastEnd}};
+        calls[i].isReplace
+            ? std::vector<std::pair<Fault, int>>{{Fault::replace, writeFailed}}
+            : std::vector<std::pair<Fault, int>>{{Fault::open, accessDenied}, {Fault::read, readPastEnd}};
     for (const auto& [fault, error] : faults) {
       SCOPED_TRACE(describe(i, calls[i], fault));
       GameRig rig;
@@ -131,8 +133,8 @@ TEST(FaultInjection, EveryFileOperationFailingInTurnWhenTheListIsCreated) {
         EXPECT_EQ(run.status, 0) << run.report;
       }
       const auto now = rig.highScoreFile();
-      const bool whole = !now || *now == *finalList ||
-                         std::equal(now->begin(), now->end(), created.begin(), created.end());
+      const bool whole =
+          !now || *now == *finalList || std::equal(now->begin(), now->end(), created.begin(), created.end());
       EXPECT_TRUE(whole) << "the list is missing, new or merged";
       EXPECT_EQ(rig.pc.timer.handler(), nullptr);
       EXPECT_TRUE(rig.noLeftovers());
@@ -150,19 +152,22 @@ TEST(FaultInjection, AFailedSettingsOpenShowsTheNoticeAndPlaysWithTheDefaults) {
       Watch(platform::Files& in, scripted::ScriptedMachine& m, bool& seen) : inner(in), pc(m), noticed(seen) {}
       platform::FileRead read(std::string_view name, platform::OpenMode mode, std::size_t limit,
                               std::uint64_t offset) override {
-        if (name == "Ansi.dat" && pc.text(18, 13, 45) == "Can't find bravik.cfg, using default settings") noticed = true;
+        if (name == "Ansi.dat" && pc.text(18, 13, 45) == "Can't find bravik.cfg, using default settings")
+          noticed = true;
         return inner.read(name, mode, limit, offset);
       }
       int lock(std::string_view name) override { return inner.lock(name); }
       void unlock(std::string_view name) override { inner.unlock(name); }
-      int replace(std::string_view name, std::span<const std::uint8_t> bytes) override { return inner.replace(name, bytes); }
+      int replace(std::string_view name, std::span<const std::uint8_t> bytes) override {
+        return inner.replace(name, bytes);
+      }
       platform::Files& inner;
       scripted::ScriptedMachine& pc;
       bool& noticed;
     } watch(rig.files, rig.pc, noticed);
-    platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, watch,
-                        rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2,
-                        rig.pc.questions};
+    platform::Machine m{rig.pc.video, rig.pc.keyboard,       rig.pc.clock,    rig.pc.random,
+                        watch,        rig.pc.standardOutput, rig.pc.programs, rig.pc.serial,
+                        rig.pc.timer, rig.pc.opl2,           rig.pc.questions};
     flow::playOnMachine(m);
   });
   EXPECT_EQ(result.status, 0);

@@ -116,9 +116,9 @@ TEST(FolderFaults, AReadOnlySettingsFileGivesTheDefaults) {
 TEST(FolderFaults, AMissingFolderStopsAtTheLogoWithError2) {
   GameRig rig;
   host::DosFiles gone(rig.pc.files.folder() / "not-there");
-  platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, gone,
-                      rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2,
-                      rig.pc.questions};
+  platform::Machine m{rig.pc.video, rig.pc.keyboard,       rig.pc.clock,    rig.pc.random,
+                      gone,         rig.pc.standardOutput, rig.pc.programs, rig.pc.serial,
+                      rig.pc.timer, rig.pc.opl2,           rig.pc.questions};
   const auto result = rig.pc.run([&](platform::Machine&) { flow::playOnMachine(m); });
   EXPECT_EQ(result.status, platform::dosError::fileNotFound) << result.report;
   EXPECT_NE(result.report.find("Ansi.dat"), std::string::npos);
@@ -142,9 +142,9 @@ TEST(FolderFaults, AFolderThatVanishesBeforeTheEndStopsWithTheError) {
     }
     GameRig& rig;
   } vanishing(rig);
-  platform::Machine m{rig.pc.video, rig.pc.keyboard, rig.pc.clock, rig.pc.random, vanishing,
-                      rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, rig.pc.timer, rig.pc.opl2,
-                      rig.pc.questions};
+  platform::Machine m{rig.pc.video, rig.pc.keyboard,       rig.pc.clock,    rig.pc.random,
+                      vanishing,    rig.pc.standardOutput, rig.pc.programs, rig.pc.serial,
+                      rig.pc.timer, rig.pc.opl2,           rig.pc.questions};
   const auto result = rig.pc.run([&](platform::Machine&) { flow::playOnMachine(m); });
   EXPECT_EQ(result.status, platform::dosError::fileNotFound) << result.report;
   EXPECT_NE(result.report.find("HighScore.Lst"), std::string::npos);
@@ -227,7 +227,8 @@ TEST(FolderFaults, GamesEndingAtOnceAllKeepTheirEntries) {
       threads.emplace_back([&, g] {
         host::DosFiles files(folder.path());
         start.arrive_and_wait();
-        status[static_cast<std::size_t>(g)] = update(files, "Game" + std::to_string(g), static_cast<std::uint8_t>(10 + g));
+        status[static_cast<std::size_t>(g)] =
+            update(files, "Game" + std::to_string(g), static_cast<std::uint8_t>(10 + g));
       });
     }
     for (auto& t : threads) t.join();

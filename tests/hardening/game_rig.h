@@ -39,7 +39,8 @@ class GameRig {
   GameRig() {
     pc.files.put("Ansi.dat", flow::testing::fixtureArchive());
     const auto module = quietModule();
-    for (const char* song : {"dizzy2.amd", "nosober.amd", "tuvlo.amd"}) pc.files.put(song, std::span<const std::uint8_t>(module));
+    for (const char* song : {"dizzy2.amd", "nosober.amd", "tuvlo.amd"})
+      pc.files.put(song, std::span<const std::uint8_t>(module));
     const auto settings = state::encodeSettings(state::defaultSettings());
     pc.files.put("bravik.cfg", std::span<const std::uint8_t>(settings));
     previousList = state::encodeHighScores(earlierList());
@@ -71,9 +72,8 @@ class GameRig {
 
   scripted::ScriptedMachine pc;
   FaultyFiles files{pc.files};
-  platform::Machine machine{pc.video,          pc.keyboard, pc.clock,  pc.random, files,
-                            pc.standardOutput, pc.programs, pc.serial, pc.timer,  pc.opl2,
-                            pc.questions};
+  platform::Machine machine{pc.video,    pc.keyboard, pc.clock, pc.random, files,       pc.standardOutput,
+                            pc.programs, pc.serial,   pc.timer, pc.opl2,   pc.questions};
   std::array<std::uint8_t, state::highScoreRecordSize> previousList{};
 
  private:

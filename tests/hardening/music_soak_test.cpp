@@ -32,7 +32,11 @@ bool chipRegister(std::uint8_t reg) {
   if (reg == 0x01 || reg == 0x02 || reg == 0x03 || reg == 0x04 || reg == 0x08 || reg == 0xBD) return true;
   const int low = reg & 0x1F;
   switch (reg & 0xE0) {
-    case 0x20: case 0x40: case 0x60: case 0x80: case 0xE0: return low <= 0x15 && (low & 7) <= 5;
+    case 0x20:
+    case 0x40:
+    case 0x60:
+    case 0x80:
+    case 0xE0: return low <= 0x15 && (low & 7) <= 5;
     case 0xA0: return (low & 0x0F) <= 8;
     case 0xC0: return low <= 8;
     default: return false;
@@ -72,8 +76,7 @@ PlayReport playFor(const std::vector<std::uint8_t>& module, int ticks) {
   for (int t = 0; t < ticks; ++t) {
     timer.fire(1);
     if ((t & 1023) != 0) continue;
-    for (const std::uint16_t position : work->readPosition)
-      report.positionsInside &= position <= copy.size();
+    for (const std::uint16_t position : work->readPosition) report.positionsInside &= position <= copy.size();
     report.positionsInside &= work->row < music::layout::rowsPerTrack;
   }
   report.allocated = memoryInUse() - before;
@@ -89,7 +92,9 @@ PlayReport playFor(const std::vector<std::uint8_t>& module, int ticks) {
 // A song of random events of every kind the format holds.
 std::vector<std::uint8_t> generatedModule(std::uint32_t seed) {
   std::mt19937 engine(seed);
-  auto pick = [&](int n) { return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, n - 1)(engine)); };
+  auto pick = [&](int n) {
+    return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, n - 1)(engine));
+  };
   music::Song song;
   song.title = "generated " + std::to_string(seed);
   for (auto& instrument : song.instruments)

@@ -44,8 +44,7 @@ class SeededRandom : public platform::Random {
 // them, then the end. Before every key it checks the game record.
 class SoakKeyboard : public platform::Keyboard {
  public:
-  SoakKeyboard(scripted::ScriptedClock& clock, std::uint32_t seed, std::uint64_t rounds,
-               std::uint64_t meanPauseMs)
+  SoakKeyboard(scripted::ScriptedClock& clock, std::uint32_t seed, std::uint64_t rounds, std::uint64_t meanPauseMs)
       : clock_(clock), engine_(seed), targetRounds_(rounds), meanPause_(meanPauseMs) {}
 
   void watch(flow::Game& game, const SeededRandom& random) {
@@ -84,9 +83,7 @@ class SoakKeyboard : public platform::Keyboard {
   void push(std::initializer_list<std::uint8_t> codes) { queue_.insert(queue_.end(), codes); }
 
   std::uint32_t pick(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(engine_); }
-  std::uint64_t nextPause() {
-    return std::uniform_int_distribution<std::uint64_t>(0, 2 * meanPause_)(engine_);
-  }
+  std::uint64_t nextPause() { return std::uniform_int_distribution<std::uint64_t>(0, 2 * meanPause_)(engine_); }
 
   void fill() {
     if (!queue_.empty()) return;
@@ -104,10 +101,12 @@ class SoakKeyboard : public platform::Keyboard {
     registered_ = true;
     const std::uint32_t players = 2 + pick(3);
     for (std::uint32_t n = 0; n < players; ++n) {
-      for (std::uint32_t moves = pick(4); moves > 0; --moves) push({0, pick(2) ? std::uint8_t{72} : std::uint8_t{80}});
+      for (std::uint32_t moves = pick(4); moves > 0; --moves)
+        push({0, pick(2) ? std::uint8_t{72} : std::uint8_t{80}});
       push({13});
       // Short names from two letters, so that namesakes happen; some longer than 8.
-      for (std::uint32_t length = 1 + pick(11); length > 0; --length) push({pick(2) ? std::uint8_t{'a'} : std::uint8_t{'b'}});
+      for (std::uint32_t length = 1 + pick(11); length > 0; --length)
+        push({pick(2) ? std::uint8_t{'a'} : std::uint8_t{'b'}});
       push({13});
     }
     if (players < 4) push({13, 13});
@@ -115,8 +114,10 @@ class SoakKeyboard : public platform::Keyboard {
 
   void randomKey() {
     switch (pick(10)) {
-      case 0: case 1: push({0, 72}); break;
-      case 2: case 3: push({0, 80}); break;
+      case 0:
+      case 1: push({0, 72}); break;
+      case 2:
+      case 3: push({0, 80}); break;
       case 4: push({13}); break;
       case 5: push({27, 'n'}); break;
       case 6: push({171}); break;  // the default menu key
@@ -226,9 +227,8 @@ SoakOutcome soak(std::uint32_t seed, std::uint64_t rounds) {
     QuietTimer& timer;
     long& memoryAtStart;
   } ticking(random, timer, memoryAtStart);
-  platform::Machine machine{rig.pc.video, keyboard, clock, ticking, rig.pc.files,
-                            rig.pc.standardOutput, rig.pc.programs, rig.pc.serial, timer, chip,
-                            questions};
+  platform::Machine machine{rig.pc.video,    keyboard,      clock, ticking, rig.pc.files, rig.pc.standardOutput,
+                            rig.pc.programs, rig.pc.serial, timer, chip,    questions};
   platform::Console console(machine.video, machine.keyboard, machine.clock);
   flow::Game game(machine, console, std::make_unique<flow::PlayerMusic>(machine));
   keyboard.watch(game, random);

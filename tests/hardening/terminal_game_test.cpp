@@ -3,10 +3,9 @@
 // play, a run-time error, a storm of resizes (also below 80x25) and a long paste into a name.
 // Each time the terminal is given back as it was. The terminal front end's own tests cover a small program;
 // these cover the game's phases.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -79,7 +78,8 @@ class GameUnderPty : private GameFolder, public test_support::PtySession {
 enum class Phase { logo, gallery, nameEntry, board, statusScreen, highScores, credits };
 
 const char* phaseName(Phase p) {
-  static const char* const names[] = {"logo", "gallery", "name entry", "board", "status screen", "high scores", "credits"};
+  static const char* const names[] = {"logo",          "gallery",     "name entry", "board",
+                                      "status screen", "high scores", "credits"};
   return names[static_cast<int>(p)];
 }
 
@@ -123,10 +123,12 @@ class TerminalGameEnding : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(TerminalGameEnding, GivesTheTerminalBack) {
   const EndingCase& c = GetParam();
-  if (test_support::sanitizerTakesOver(c.signal)) GTEST_SKIP() << "the address sanitizer takes " << strsignal(c.signal) << " over";
+  if (test_support::sanitizerTakesOver(c.signal))
+    GTEST_SKIP() << "the address sanitizer takes " << strsignal(c.signal) << " over";
   SCOPED_TRACE(phaseName(c.start));
   GameUnderPty game;
-  ASSERT_TRUE(reach(game, c.start)) << game.output().substr(game.output().size() > 2000 ? game.output().size() - 2000 : 0);
+  ASSERT_TRUE(reach(game, c.start)) << game.output().substr(
+      game.output().size() > 2000 ? game.output().size() - 2000 : 0);
   ASSERT_NO_FATAL_FAILURE(test_support::endAsTheCaseSays(game, c));
   game.expectRestored();
 }

@@ -32,7 +32,8 @@ class DosFilesTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   void makeReadOnly(const fs::path& name) {
-    fs::permissions(folder.path() / name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(folder.path() / name,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   }
 
@@ -108,7 +109,8 @@ TEST_F(DosFilesTest, UnderTheLockAReplaceClearsTheFilesStaleTemporaries) {
   put(".HighScore.Lst.new-Zz0123", "left by a killed game");
   put(".HighScore.Lst.new4", "left by an earlier version");
   ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("without the lock")), 0);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3) << "kept: not locked";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3)
+      << "kept: not locked";
   ASSERT_EQ(files.lock("HighScore.Lst"), 0);
   ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("under the lock")), 0);
   files.unlock("HighScore.Lst");
@@ -166,15 +168,17 @@ TEST_F(DosFilesTest, FailuresGiveDosErrorNumbers) {
     const char* name;
     int error;
   };
-  for (const Case c : {Case{"missing.amd", platform::dosError::fileNotFound}, Case{"", platform::dosError::fileNotFound},
-                       Case{"nowhere\\song.amd", platform::dosError::pathNotFound},
-                       Case{"plain.txt\\song.amd", platform::dosError::pathNotFound},
-                       Case{"folder", platform::dosError::accessDenied},
-                       // safe form: nothing outside the folder can be reached
-                       Case{"..\\plain.txt", platform::dosError::pathNotFound},
-                       Case{"folder/../plain.txt", platform::dosError::pathNotFound},
-                       Case{"/etc/passwd", platform::dosError::pathNotFound}, Case{"C:\\CONFIG.SYS", platform::dosError::pathNotFound},
-                       Case{"bad\x01name", platform::dosError::pathNotFound}}) {
+  for (const Case c :
+       {Case{"missing.amd", platform::dosError::fileNotFound}, Case{"", platform::dosError::fileNotFound},
+        Case{"nowhere\\song.amd", platform::dosError::pathNotFound},
+        Case{"plain.txt\\song.amd", platform::dosError::pathNotFound},
+        Case{"folder", platform::dosError::accessDenied},
+        // safe form: nothing outside the folder can be reached
+        Case{"..\\plain.txt", platform::dosError::pathNotFound},
+        Case{"folder/../plain.txt", platform::dosError::pathNotFound},
+        Case{"/etc/passwd", platform::dosError::pathNotFound},
+        Case{"C:\\CONFIG.SYS", platform::dosError::pathNotFound},
+        Case{"bad\x01name", platform::dosError::pathNotFound}}) {
     const platform::FileRead read = files.read(c.name, platform::OpenMode::read, 1024);
     EXPECT_FALSE(read.opened) << c.name;
     EXPECT_EQ(read.error, c.error) << c.name;

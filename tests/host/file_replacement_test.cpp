@@ -1,8 +1,8 @@
 // The one safe replace of every file the project writes, and the folder lock its writers hold.
 #include "host/file_replacement.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,8 +65,8 @@ TEST(FileReplacement, NamesAreUnpredictableAndOfOurPattern) {
   EXPECT_NE(a, b);
   EXPECT_TRUE(isTemporaryOf(".HighScore.Lst.new-" + a, "HighScore.Lst"));
   EXPECT_TRUE(isTemporaryOf(".HighScore.Lst.new17", "HighScore.Lst")) << "an earlier version's";
-  for (const char* other : {"HighScore.Lst", ".HighScore.Lst.new-abc", ".HighScore.Lst.new-abc$%&", ".HighScore.Lst.new",
-                            ".bravik.cfg.new-abcdef", "HighScore.Lst.new-abcdef"})
+  for (const char* other : {"HighScore.Lst", ".HighScore.Lst.new-abc", ".HighScore.Lst.new-abc$%&",
+                            ".HighScore.Lst.new", ".bravik.cfg.new-abcdef", "HighScore.Lst.new-abcdef"})
     EXPECT_FALSE(isTemporaryOf(other, "HighScore.Lst")) << other;
 }
 
@@ -76,7 +76,8 @@ TEST(FileReplacement, TheModeIsKeptWithoutSetIdBits) {
     mode_t before;
     mode_t after;
   };
-  for (const Case c : {Case{0600, 0600}, Case{0444, 0444}, Case{0664, 0664}, Case{06755, 0755}, Case{01777, 0777}}) {
+  for (const Case c :
+       {Case{0600, 0600}, Case{0444, 0444}, Case{0664, 0664}, Case{06755, 0755}, Case{01777, 0777}}) {
     scripted::TemporaryFolder folder;
     const fs::path target = folder.path() / "HighScore.Lst";
     put(target, "old");

@@ -27,16 +27,22 @@ TEST(CommandLine, OptionsChooseTheFrontEndAndScreenshots) {
 }
 
 TEST(CommandLine, MistakesAreReported) {
-  for (const auto& arguments : std::vector<std::vector<const char*>>{
-           {"--bogus"}, {"--screenshot"}, {"--screenshot="}, {"--window", "--terminal"}, {"game.cfg"},
-           {"--codepage"}, {"--codepage", "850"}, {"--codepage="}})
+  for (const auto& arguments : std::vector<std::vector<const char*>>{{"--bogus"},
+                                                                     {"--screenshot"},
+                                                                     {"--screenshot="},
+                                                                     {"--window", "--terminal"},
+                                                                     {"game.cfg"},
+                                                                     {"--codepage"},
+                                                                     {"--codepage", "850"},
+                                                                     {"--codepage="}})
     EXPECT_FALSE(parse(arguments).error.empty()) << arguments.front();
 }
 
 TEST(CommandLine, HelpAndVersionTextsInBuildsWithAndWithoutTheWindow) {
   for (const bool window : {true, false}) {
     EXPECT_EQ(versionText(window).rfind("bravik 4.2", 0), 0u) << versionText(window);
-    for (const char* option : {"--window", "--terminal", "--screenshot", "--integer-scaling", "--codepage", "--help", "--version"})
+    for (const char* option :
+         {"--window", "--terminal", "--screenshot", "--integer-scaling", "--codepage", "--help", "--version"})
       EXPECT_NE(usageText(window).find(option), std::string::npos) << option;
     EXPECT_EQ(usageText(window).find("has no window") == std::string::npos, window);
   }

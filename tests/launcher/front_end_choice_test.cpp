@@ -15,7 +15,7 @@ struct ChoiceCase {
   FrontEnd asked;
   Surroundings around;  // window built, terminal, display
   FrontEnd expected;
-  const char* notice;   // a part of the notice, or "" for none
+  const char* notice;  // a part of the notice, or "" for none
 };
 
 // Builds with and without the window, with and without a terminal and a display.
@@ -37,8 +37,9 @@ TEST(FrontEndChoice, TheTableOfCases) {
       {terminal, {false, true, false}, terminal, ""},
   };
   for (const ChoiceCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "asked " << static_cast<int>(c.asked) << ", window built " << c.around.windowBuilt
-                                    << ", terminal " << c.around.terminal << ", display " << c.around.display);
+    SCOPED_TRACE(testing::Message() << "asked " << static_cast<int>(c.asked) << ", window built "
+                                    << c.around.windowBuilt << ", terminal " << c.around.terminal << ", display "
+                                    << c.around.display);
     const FrontEndChoice choice = chooseFrontEnd(c.asked, c.around);
     EXPECT_EQ(choice.frontEnd, c.expected);
     if (*c.notice == 0) EXPECT_EQ(choice.notice, "");

@@ -52,7 +52,8 @@ ChildResult inChild(const std::function<int()>& body) {
   ChildResult result;
   char buffer[512];
   ssize_t n = 0;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.errors.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    result.errors.append(buffer, static_cast<std::size_t>(n));
   close(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -97,7 +98,8 @@ TEST(FrontEnd, TheOptionsOfThisBuild) {
       return status;
     });
     EXPECT_EQ(r.status, c.status) << r.errors;
-    for (const std::string& part : c.said) EXPECT_NE(r.errors.find(part), std::string::npos) << part << " in\n" << r.errors;
+    for (const std::string& part : c.said)
+      EXPECT_NE(r.errors.find(part), std::string::npos) << part << " in\n" << r.errors;
     EXPECT_EQ(r.errors.find('\x1b'), std::string::npos) << "an argument is echoed as text";
   }
 }
@@ -131,13 +133,17 @@ TEST(FrontEnd, AFolderThatCannotBeMadeIsNamedAsText) {
   const auto blocker = std::filesystem::temp_directory_path() / ("bravik-blocker-" + std::to_string(::getpid()));
   { std::ofstream(blocker) << "a file, not a folder"; }
   const std::string folder = (blocker / "\x1b]52;c;QQ==\x07").string();
-  test_support::PtySession session([&folder] { return run({"--folder", folder.c_str()}, [](platform::Machine&) { _exit(99); }); },
-                                   80, 25);
+  test_support::PtySession session(
+      [&folder] {
+        return run({"--folder", folder.c_str()}, [](platform::Machine&) { _exit(99); });
+      },
+      80, 25);
   const int status = session.finish();
   std::filesystem::remove(blocker);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << session.escapedTail();
-  EXPECT_NE(session.output().find("cannot play in " + blocker.string() + "/\\x1B]52;c;QQ==\\x07: "), std::string::npos)
+  EXPECT_NE(session.output().find("cannot play in " + blocker.string() + "/\\x1B]52;c;QQ==\\x07: "),
+            std::string::npos)
       << session.escapedTail();
   EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.escapedTail();
 }
@@ -172,8 +178,10 @@ TEST(FrontEnd, WithoutFontsTheWindowGivesWayToTheTerminal) {
 
 TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
   std::string why;
-  if (!window::findVgaFonts(platform::CodePage::cp437(), why)) GTEST_SKIP() << "console fonts not installed: " << why;
-  const auto shot = std::filesystem::temp_directory_path() / ("bravik-front-" + std::to_string(::getpid()) + ".png");
+  if (!window::findVgaFonts(platform::CodePage::cp437(), why))
+    GTEST_SKIP() << "console fonts not installed: " << why;
+  const auto shot =
+      std::filesystem::temp_directory_path() / ("bravik-front-" + std::to_string(::getpid()) + ".png");
   const ChildResult r = inChild([&shot] {
     window::testing::useOffscreenVideo();
     return run({"--screenshot", shot.c_str()}, [](platform::Machine& m) {
@@ -192,8 +200,11 @@ TEST(FrontEnd, WithoutATerminalTheGameOpensTheWindowAndClosingItEndsWith130) {
 #else
 // On a terminal: without one the game stops sooner, saying that it needs one.
 TEST(FrontEnd, WithoutTheWindowScreenshotsAreRefused) {
-  test_support::PtySession session([] { return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); }); },
-                                   80, 25);
+  test_support::PtySession session(
+      [] {
+        return run({"--screenshot", "x.png"}, [](platform::Machine&) { _exit(99); });
+      },
+      80, 25);
   const int status = session.finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << session.escapedTail();

@@ -30,12 +30,21 @@ TEST(GameFolder, TheTableOfCases) {
     GameFolder expected;
   };
   const std::vector<Case> cases{
-      {"the folder asked for, filled from the installation", fs::path("/tmp/party"), {here, false, data, user}, {"/tmp/party", data}},
-      {"the folder asked for, nothing installed", fs::path("party"), {here, true, std::nullopt, user}, {"party", std::nullopt}},
+      {"the folder asked for, filled from the installation",
+       fs::path("/tmp/party"),
+       {here, false, data, user},
+       {"/tmp/party", data}},
+      {"the folder asked for, nothing installed",
+       fs::path("party"),
+       {here, true, std::nullopt, user},
+       {"party", std::nullopt}},
       {"a folder with the game's files", std::nullopt, {here, true, data, user}, {here, std::nullopt}},
       {"the build tree's bravik, anywhere", std::nullopt, {here, false, std::nullopt, user}, {here, std::nullopt}},
       {"an installed bravik elsewhere", std::nullopt, {here, false, data, user}, {user / "bravik", data}},
-      {"an installed bravik without a home", std::nullopt, {here, false, data, std::nullopt}, {here, std::nullopt}},
+      {"an installed bravik without a home",
+       std::nullopt,
+       {here, false, data, std::nullopt},
+       {here, std::nullopt}},
   };
   for (const Case& c : cases) {
     const GameFolder chosen = chooseGameFolder(c.asked, c.around);

@@ -64,8 +64,8 @@ class InstallTree : public ::testing::Test {
   }
   // Installs this build into `where` (a name without a single quote), as make install does.
   static bool install(const fs::path& where, const fs::path& log) {
-    const std::string command = std::string("'") + BRAVIK_CMAKE_COMMAND + "' --install '" + BRAVIK_BUILD_DIR + "' --prefix '" +
-                                where.string() + "' >'" + log.string() + "' 2>&1";
+    const std::string command = std::string("'") + BRAVIK_CMAKE_COMMAND + "' --install '" + BRAVIK_BUILD_DIR +
+                                "' --prefix '" + where.string() + "' >'" + log.string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
   }
   static void TearDownTestSuite() { fs::remove_all(root()); }
@@ -100,8 +100,8 @@ class InstallTree : public ::testing::Test {
           return 97;
         },
         80, 25);
-    if (start.reachesGallery && session.waitFor("\x1b[?1049h")) {  // the game has the terminal
-      session.send(" ");                                         // past the logo
+    if (start.reachesGallery && session.waitFor("\x1b[?1049h")) {    // the game has the terminal
+      session.send(" ");                                             // past the logo
       if (session.waitFor("Press arrowkeys")) session.send("\r\r");  // an empty first name ends the game
     }
     const int status = session.finish();
@@ -117,10 +117,12 @@ TEST_F(InstallTree, HoldsTheProgramsTheDataAndADesktopEntry) {
   files.push_back("Ansi.dat");
   for (const std::string& file : files) {
     ASSERT_TRUE(fs::is_regular_file(prefix() / "share" / "bravik" / file)) << file;
-    EXPECT_EQ(text(prefix() / "share" / "bravik" / file), text(fs::path(BRAVIK_BUILD_DIR) / "data" / file)) << file;
+    EXPECT_EQ(text(prefix() / "share" / "bravik" / file), text(fs::path(BRAVIK_BUILD_DIR) / "data" / file))
+        << file;
   }
   const std::string entry = text(prefix() / "share" / "applications" / "bravik.desktop");
-  EXPECT_NE(entry.find("\nExec=\"" + (prefix() / "bin" / "bravik").string() + "\" --window\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=\"" + (prefix() / "bin" / "bravik").string() + "\" --window\n"), std::string::npos)
+      << entry;
   EXPECT_NE(entry.find("\nTerminal=false\n"), std::string::npos) << entry;
 }
 
@@ -152,7 +154,9 @@ std::vector<std::string> execArguments(const std::string& value) {
     }
     inArgument = true;
     if (c == '"') quoted = !quoted;
-    else if (quoted && c == '\\' && next != '\0' && std::string_view("\"`$\\").find(next) != std::string_view::npos) argument += unescaped[++i];
+    else if (quoted && c == '\\' && next != '\0' &&
+             std::string_view("\"`$\\").find(next) != std::string_view::npos)
+      argument += unescaped[++i];
     else if (c == '%' && next == '%') argument += unescaped[++i];
     else argument += c;
   }

@@ -8,9 +8,7 @@ namespace {
 
 using namespace testing;
 
-std::vector<RegisterWrite> pitch(int linear) {
-  return pitchWrites(0, linear % 344 + 342, linear / 344);
-}
+std::vector<RegisterWrite> pitch(int linear) { return pitchWrites(0, linear % 344 + 342, linear / 344); }
 std::vector<RegisterWrite> lastTwo(const std::vector<RegisterWrite>& writes) {
   return writes.size() < 2 ? writes : std::vector(writes.end() - 2, writes.end());
 }
@@ -50,8 +48,8 @@ TEST_F(PlayerTest, TempoParametersSetTheTimerDivisor) {
     std::uint16_t divisor;
   };
   // 33 and 121 tell the player's clock figure 1193180 from the chip's 1193182.
-  for (const Case c : {Case{100, 11931}, Case{0, 0xFFFF}, Case{32, 37286}, Case{50, 0x5D37},
-                       Case{127, 9395}, Case{33, 36156}, Case{121, 9860}}) {
+  for (const Case c : {Case{100, 11931}, Case{0, 0xFFFF}, Case{32, 37286}, Case{50, 0x5D37}, Case{127, 9395},
+                       Case{33, 36156}, Case{121, 9860}}) {
     start(channelZero({effectOnly(7, c.parameter), skip(63)}));
     chip.runTicks(12);
     EXPECT_EQ(chip.divisors, std::vector<std::uint16_t>{c.divisor}) << int{c.parameter};
@@ -66,9 +64,9 @@ TEST_F(PlayerTest, OnlyArpeggioSlidesPortamentoAndExtended2And3RunOnTheOtherTick
     std::size_t writesPerOtherTick;  // 2: a pitch or a volume, 0: nothing
   };
   const Case cases[] = {
-      {0, 47, 2}, {0, 0, 0},  {1, 5, 2},  {2, 5, 2},   {3, 35, 0},  {4, 40, 0},  {5, 0, 0},
-      {6, 0, 0},  {7, 3, 0},  {7, 100, 0}, {8, 5, 2},  {9, 1, 0},   {9, 11, 0},  {9, 25, 2},
-      {9, 35, 2}, {9, 45, 0}, {9, 55, 0}, {9, 127, 0}, {10, 50, 0}, {15, 127, 0},
+      {0, 47, 2}, {0, 0, 0},  {1, 5, 2},   {2, 5, 2},   {3, 35, 0},  {4, 40, 0},   {5, 0, 0},
+      {6, 0, 0},  {7, 3, 0},  {7, 100, 0}, {8, 5, 2},   {9, 1, 0},   {9, 11, 0},   {9, 25, 2},
+      {9, 35, 2}, {9, 45, 0}, {9, 55, 0},  {9, 127, 0}, {10, 50, 0}, {15, 127, 0},
   };
   for (const Case& c : cases) {
     // Row 1 carries the effect, after row 0 has started a note for the pitch effects.
@@ -98,11 +96,9 @@ TEST_F(PlayerTest, TonePortamentoLandsOnTheTargetAndStaysThere) {
       {E, C, 50, {1416, 1377, 1377, 1377, 1377, 1377, 1377}},
   };
   for (const Case& c : cases) {
-    start(channelZero({note(c.from, 4, 1), note(c.to, 4, 0, 8, c.speed), effectOnly(8, 0),
-                       skip(61)}));
+    start(channelZero({note(c.from, 4, 1), note(c.to, 4, 0, 8, c.speed), effectOnly(8, 0), skip(61)}));
     const auto all = ticks(18);
-    for (int t = 11; t < 18; ++t)
-      EXPECT_EQ(lastTwo(all[t]), pitch(c.pitches[t - 11])) << "tick " << t + 1;
+    for (int t = 11; t < 18; ++t) EXPECT_EQ(lastTwo(all[t]), pitch(c.pitches[t - 11])) << "tick " << t + 1;
     for (const auto& w : all[11])
       EXPECT_FALSE(w.reg == 0xB0 && (w.value & 0x20) == 0) << "effect 8 never restarts the note";
     EXPECT_EQ(work.channels[0].note, c.from);
@@ -190,8 +186,8 @@ TEST_F(PlayerTest, DepthBitsCarryOverFromOneSongToTheNext) {
 }
 
 TEST_F(PlayerTest, EffectsTheFormatLeavesOpenDoNothing) {
-  start(channelZero({note(C, 4, 1), effectOnly(9, 127), effectOnly(12, 50), effectOnly(15, 1),
-                     effectOnly(9, 68), effectOnly(3, 35), skip(58)}));
+  start(channelZero({note(C, 4, 1), effectOnly(9, 127), effectOnly(12, 50), effectOnly(15, 1), effectOnly(9, 68),
+                     effectOnly(3, 35), skip(58)}));
   const auto all = ticks(6 * 6);
   for (int t = 11; t < 36; ++t)
     EXPECT_EQ(all[t].size(), (t + 1) % 6 == 0 ? 2u : 0u) << "tick " << t + 1 << ": volume only";
@@ -200,8 +196,7 @@ TEST_F(PlayerTest, EffectsTheFormatLeavesOpenDoNothing) {
 }
 
 TEST_F(PlayerTest, PitchEffectsOnAChannelWithoutANoteWriteNothing) {
-  start(channelZero({effectOnly(1, 10), effectOnly(0, 47), effectOnly(8, 5), effectOnly(2, 3),
-                     skip(60)}));
+  start(channelZero({effectOnly(1, 10), effectOnly(0, 47), effectOnly(8, 5), effectOnly(2, 3), skip(60)}));
   for (int t = 0; t < 6 * 5; ++t) ASSERT_TRUE(tick().empty()) << "tick " << t + 1;
 }
 

@@ -43,21 +43,18 @@ struct Item {
   std::vector<std::uint8_t> bytes;
 };
 
-inline Item event(std::uint8_t note, std::uint8_t octave, std::uint8_t instrument,
-                  std::uint8_t effect = 0, std::uint8_t parameter = 0) {
+inline Item event(std::uint8_t note, std::uint8_t octave, std::uint8_t instrument, std::uint8_t effect = 0,
+                  std::uint8_t parameter = 0) {
   return {{static_cast<std::uint8_t>(parameter & 0x7F),
            static_cast<std::uint8_t>((effect & 0x0F) | ((instrument & 0x0F) << 4)),
-           static_cast<std::uint8_t>(((instrument >> 4) & 1) | ((octave & 7) << 1) |
-                                     ((note & 0x0F) << 4))}};
+           static_cast<std::uint8_t>(((instrument >> 4) & 1) | ((octave & 7) << 1) | ((note & 0x0F) << 4))}};
 }
-inline Item note(std::uint8_t name, std::uint8_t octave, std::uint8_t instrument,
-                 std::uint8_t effect = 0, std::uint8_t parameter = 0) {
+inline Item note(std::uint8_t name, std::uint8_t octave, std::uint8_t instrument, std::uint8_t effect = 0,
+                 std::uint8_t parameter = 0) {
   return event(name, octave, instrument, effect, parameter);
 }
 // An event with no note and no instrument: the effect alone.
-inline Item effectOnly(std::uint8_t effect, std::uint8_t parameter) {
-  return event(0, 0, 0, effect, parameter);
-}
+inline Item effectOnly(std::uint8_t effect, std::uint8_t parameter) { return event(0, 0, 0, effect, parameter); }
 inline Item skip(std::uint8_t rows) { return {{static_cast<std::uint8_t>(0x80 | rows)}}; }
 inline Item raw(std::vector<std::uint8_t> bytes) { return {std::move(bytes)}; }
 

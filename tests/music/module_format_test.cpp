@@ -19,8 +19,7 @@ TEST(DecodeEvent, SplitsTheThreeBytesIntoTheEventFields) {
 
 TEST(DecodeEvent, ValuesOutsideTheFormatReadAsNone) {
   const Item instrument27 = event(C, 4, 27);
-  EXPECT_EQ(decodeEvent(instrument27.bytes[0], instrument27.bytes[1], instrument27.bytes[2])
-                .instrument, 0);
+  EXPECT_EQ(decodeEvent(instrument27.bytes[0], instrument27.bytes[1], instrument27.bytes[2]).instrument, 0);
   const Item note13 = event(13, 4, 1);
   const RowEvent e = decodeEvent(note13.bytes[0], note13.bytes[1], note13.bytes[2]);
   EXPECT_EQ(e.note, 0);
@@ -30,10 +29,10 @@ TEST(DecodeEvent, ValuesOutsideTheFormatReadAsNone) {
 TEST(TrackIndex, FollowsRowCountsSkipsPastRow63AndLaterDuplicates) {
   ModuleDescription m;
   m.tracks = {
-      {5, {skip(64)}},                                 // one skip item: 3 bytes with its number
-      {6, {skip(60), note(C, 4, 1), skip(10)}},        // ends after the skip reaching past 63
+      {5, {skip(64)}},                           // one skip item: 3 bytes with its number
+      {6, {skip(60), note(C, 4, 1), skip(10)}},  // ends after the skip reaching past 63
       {7, {note(D, 4, 1), skip(63)}},
-      {6, {skip(0x40)}},                               // a later record with number 6 wins
+      {6, {skip(0x40)}},  // a later record with number 6 wins
   };
   const auto bytes = buildModule(m);
   EXPECT_TRUE(!moduleProblem(bytes));
@@ -112,8 +111,7 @@ TEST(ModuleProblem, NamesEveryFileThatCannotBePlayed) {
       {"empty file", {}, "the file ends inside the header"},
       {"inside the header", withSize(good, 0x42F), "the file ends inside the header"},
       {"inside the pattern table", withSize(good, 0x441), "the file ends inside the pattern table"},
-      {"table of lastPattern 200", buildModule(bigPatternTable),
-       "the file ends inside the pattern table"},
+      {"table of lastPattern 200", buildModule(bigPatternTable), "the file ends inside the pattern table"},
       {"inside a track number", withSize(good, 0x445), "the file ends inside a track record"},
       {"inside an event", withSize(good, 0x448), "the file ends inside a track record"},
       {"before the last row", withSize(good, good.size() - 1), "the file ends inside a track record"},

@@ -31,8 +31,8 @@ TEST(ResetSynth, PresenceFollowsBit6OfTheStatus) {
     std::uint8_t status;
     bool present;
   };
-  for (const Case c : {Case{0x00, true}, Case{0x06, true}, Case{0x80, true}, Case{0x40, false},
-                       Case{0xFF, false}}) {
+  for (const Case c :
+       {Case{0x00, true}, Case{0x06, true}, Case{0x80, true}, Case{0x40, false}, Case{0xFF, false}}) {
     RecordingChip chip;
     chip.statusValue = c.status;
     Opl2Output out(chip);
@@ -69,8 +69,8 @@ TEST(SetPitch, ClampsToTheScaleAndKeepsTheKeyOn) {
     int fNumber;
     int block;
   };
-  for (const Case c : {Case{-5, 342, 0}, Case{0, 342, 0}, Case{1267, 577, 3}, Case{2713, 647, 7},
-                       Case{3000, 647, 7}}) {
+  for (const Case c :
+       {Case{-5, 342, 0}, Case{0, 342, 0}, Case{1267, 577, 3}, Case{2713, 647, 7}, Case{3000, 647, 7}}) {
     RecordingChip chip;
     Opl2Output out(chip);
     out.setPitch(2, c.pitch);
@@ -103,11 +103,10 @@ TEST_F(NoteTest, PlayNoteWritesSixteenRegistersInOrder) {
   prepare(4, 63);
   out.playNote(module, work, 4, RowEvent{G, 5, 1, Effect::arpeggio, 0});
   // Channel 4: modulator offset 9, carrier 12; G = F-number 514 (202h).
-  const std::vector<RegisterWrite> expected{
-      {0x29, 0x10}, {0x2C, 0x15}, {0x49, 0x11}, {0x4C, 0x16}, {0x69, 0x12}, {0x6C, 0x17},
-      {0x89, 0x13}, {0x8C, 0x18}, {0xE9, 0x14}, {0xEC, 0x19},
-      {0x4C, 0x16}, {0x49, 0x11},  // applyVolume: carrier, then modulator
-      {0xC4, 0x1A}, {0xA4, 0x02}, {0xB4, 0x02}, {0xB4, 0x36}};
+  const std::vector<RegisterWrite> expected{{0x29, 0x10}, {0x2C, 0x15}, {0x49, 0x11}, {0x4C, 0x16}, {0x69, 0x12},
+                                            {0x6C, 0x17}, {0x89, 0x13}, {0x8C, 0x18}, {0xE9, 0x14}, {0xEC, 0x19},
+                                            {0x4C, 0x16}, {0x49, 0x11},  // applyVolume: carrier, then modulator
+                                            {0xC4, 0x1A}, {0xA4, 0x02}, {0xB4, 0x02}, {0xB4, 0x36}};
   EXPECT_EQ(chip.writes, expected);
 }
 
@@ -143,8 +142,8 @@ TEST_F(NoteTest, ApplyVolumeAddsTheCurveToTheLevelsAndKeepsKeyScaleBits) {
     std::uint8_t modulatorWrite;
   };
   const Case cases[] = {
-      {0x01, 63, 0, 0x40, 0x80},          // loudest: level 0, key-scale bits kept
-      {0x01, 0, 0, 0x40 | 63, 0x80 | 63},  // volume 0: silent whatever the level
+      {0x01, 63, 0, 0x40, 0x80},             // loudest: level 0, key-scale bits kept
+      {0x01, 0, 0, 0x40 | 63, 0x80 | 63},    // volume 0: silent whatever the level
       {0x01, 32, 50, 0x40 | 63, 0x80 | 63},  // 50 + (63 - 46) is held at 63
       {0x01, 32, 10, 0x40 | 27, 0x80 | 27},
       {0x00, 32, 10, 0x40 | 27, 0x80 | 10},  // FM: the volume leaves the modulator alone
@@ -157,8 +156,7 @@ TEST_F(NoteTest, ApplyVolumeAddsTheCurveToTheLevelsAndKeepsKeyScaleBits) {
     chip.clear();
     out.applyVolume(module, work, 3);
     // Channel 3: modulator offset 8, carrier 11.
-    EXPECT_EQ(chip.writes, (std::vector<RegisterWrite>{{0x4B, c.carrierWrite},
-                                                       {0x48, c.modulatorWrite}}))
+    EXPECT_EQ(chip.writes, (std::vector<RegisterWrite>{{0x4B, c.carrierWrite}, {0x48, c.modulatorWrite}}))
         << int{c.volume} << " " << int{c.level};
   }
 }

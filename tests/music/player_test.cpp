@@ -131,8 +131,8 @@ TEST_F(PlayerTest, SkipCountHoldsTheQuietFlagAndTheRowsLeft) {
 ModuleDescription jumps(std::vector<Item> channel0, std::vector<Item> channel3) {
   ModuleDescription m = PlayerTest::oneInstrument();
   m.orderList = {0, 1, 2};
-  m.patterns = {Pattern{10, 11, 99, 13, 99, 99, 99, 99, 99},
-                Pattern{20, 21, 99, 99, 99, 99, 99, 99, 99}, Pattern{}};
+  m.patterns = {Pattern{10, 11, 99, 13, 99, 99, 99, 99, 99}, Pattern{20, 21, 99, 99, 99, 99, 99, 99, 99},
+                Pattern{}};
   m.tracks = {{10, std::move(channel0)},
               {11, {note(C, 4, 1, 0, 47), skip(63)}},  // an arpeggio beside the jump
               {13, std::move(channel3)},
@@ -316,9 +316,8 @@ TEST_F(PlayerTest, CraftedModulesPlayInsideTheirBytes) {
     add("a track count far above the records", m);
   }
   {
-    ModuleDescription m = channelZero({event(15, 7, 31, 3, 127), note(B, 7, 1, 3, 127),
-                                       note(B, 7, 1, 4, 127), effectOnly(9, 127),
-                                       note(B, 7, 1, 0, 127), effectOnly(1, 127), skip(58)});
+    ModuleDescription m = channelZero({event(15, 7, 31, 3, 127), note(B, 7, 1, 3, 127), note(B, 7, 1, 4, 127),
+                                       effectOnly(9, 127), note(B, 7, 1, 0, 127), effectOnly(1, 127), skip(58)});
     add("every field at its largest value", m);
   }
   for (const Case& c : cases) {

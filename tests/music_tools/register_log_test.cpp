@@ -38,10 +38,10 @@ TEST(RegisterLog, TagsEveryWriteWithItsPhaseInLowerCaseHex) {
   EXPECT_EQ(got[255], "init ff 00");
   EXPECT_EQ(got[256], "init 01 20");
   EXPECT_EQ(got[257], "init pit 5d37");
-  const std::vector<std::string> tick6{
-      "6 pit 2e9b",  // tempo 100 Hz, written by the row's effect before its note
-      "6 20 a0", "6 23 a5", "6 40 a1", "6 43 a6", "6 60 a2", "6 63 a7", "6 80 a3", "6 83 a8",
-      "6 e0 a4", "6 e3 a9", "6 43 a6", "6 40 a1", "6 c0 aa", "6 a0 02", "6 b0 02", "6 b0 36"};
+  const std::vector<std::string> tick6{"6 pit 2e9b",  // tempo 100 Hz, written by the row's effect before its note
+                                       "6 20 a0",    "6 23 a5", "6 40 a1", "6 43 a6", "6 60 a2", "6 63 a7",
+                                       "6 80 a3",    "6 83 a8", "6 e0 a4", "6 e3 a9", "6 43 a6", "6 40 a1",
+                                       "6 c0 aa",    "6 a0 02", "6 b0 02", "6 b0 36"};
   EXPECT_EQ(std::vector(got.begin() + 258, got.begin() + 258 + 17), tick6);
   EXPECT_EQ(got[275], "stop pit ffff");
   EXPECT_EQ(got[276], "stop 02 01");

@@ -20,8 +20,8 @@ Song twoPatternSong() {
   song.instruments[0] = {"Bass", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
   song.instruments[25].registers[10] = 0x0E;
   song.patterns.resize(2);
-  song.patterns[0].channels[0][0] = SongEvent{10, 3, 1, Effect::setVolume, 40};  // A-3, instrument 1
-  song.patterns[1].channels[0] = song.patterns[0].channels[0];   // the same track again
+  song.patterns[0].channels[0][0] = SongEvent{10, 3, 1, Effect::setVolume, 40};    // A-3, instrument 1
+  song.patterns[1].channels[0] = song.patterns[0].channels[0];                     // the same track again
   song.patterns[1].channels[5][63] = SongEvent{0, 0, 0, Effect::patternBreak, 0};  // on the last row
   song.order = {0, 1, 1};
   return song;
@@ -44,10 +44,10 @@ TEST(SongModule, WritesTheExactLayout) {
                              0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2, 0, 1, 0, 1, 0, 1, 0};
   EXPECT_EQ(table, expectTable);
   const Bytes tracks(bytes.begin() + 0x430 + 36, bytes.end());
-  const Bytes expectTracks = {3, 0,                       // three track records
-                              0, 0, 40, 0x14, 0xA6, 0xBF,  // A-3 01 4040, then 63 empty rows
-                              1, 0, 0xC0,                  // 64 empty rows
-                              2, 0, 0xBF, 0, 0x06, 0x00};  // 63 empty rows, then the break
+  const Bytes expectTracks = {3, 0,                           // three track records
+                              0, 0, 40,   0x14, 0xA6, 0xBF,   // A-3 01 4040, then 63 empty rows
+                              1, 0, 0xC0,                     // 64 empty rows
+                              2, 0, 0xBF, 0,    0x06, 0x00};  // 63 empty rows, then the break
   EXPECT_EQ(tracks, expectTracks);
 }
 
@@ -69,8 +69,8 @@ Bytes unusualModule() {
   bytes[0] = 0xFF;
   append(bytes, {7, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0, 9, 0});  // pattern 0
   append(bytes, {3, 0});
-  append(bytes, {7, 0, 0xC0});                                // track 7, replaced below
-  append(bytes, {9, 0, 0xA0, 0xA0});                          // 32 + 32 empty rows
+  append(bytes, {7, 0, 0xC0});                                               // track 7, replaced below
+  append(bytes, {9, 0, 0xA0, 0xA0});                                         // 32 + 32 empty rows
   append(bytes, {7, 0, 0x81, 0x81, 0, 0x10, 0x0E, 0xB9, 0, 0, 0x02, 0x8A});  // ends 60 + 10
   return bytes;
 }
@@ -107,9 +107,9 @@ TEST(SongModule, RoundTripsGiveBackTheSameBytes) {
     for (auto& pattern : song.patterns)
       for (auto& track : pattern.channels)
         for (std::size_t r = random() % 8; r < songRows; r += 1 + random() % 20)
-          track[r] = SongEvent{static_cast<std::uint8_t>(1 + random() % 12), static_cast<std::uint8_t>(random() % 8),
-                               static_cast<std::uint8_t>(random() % 27), static_cast<Effect>(random() % 3),
-                               static_cast<std::uint8_t>(random() % 64)};
+          track[r] = SongEvent{static_cast<std::uint8_t>(1 + random() % 12),
+                               static_cast<std::uint8_t>(random() % 8), static_cast<std::uint8_t>(random() % 27),
+                               static_cast<Effect>(random() % 3), static_cast<std::uint8_t>(random() % 64)};
     song.order = {0, static_cast<std::uint8_t>(song.patterns.size() - 1)};
     const Bytes built = compileSong(song);
     EXPECT_EQ(decompileModule(built), song);
@@ -164,7 +164,8 @@ TEST(SongModule, RefusesSongsThatDoNotFit) {
   song.patterns.resize(65);
   for (std::size_t p = 0; p < 65; ++p)
     for (std::size_t c = 0; c < songChannels; ++c)
-      song.patterns[p].channels[c][p % 64] = SongEvent{static_cast<std::uint8_t>(1 + c), static_cast<std::uint8_t>(p / 64), 1, Effect::arpeggio, 0};
+      song.patterns[p].channels[c][p % 64] =
+          SongEvent{static_cast<std::uint8_t>(1 + c), static_cast<std::uint8_t>(p / 64), 1, Effect::arpeggio, 0};
   try {
     compileSong(song);
     ADD_FAILURE() << "577 tracks accepted";
@@ -178,8 +179,8 @@ TEST(SongWalkOfACompiledSong, FollowsSpeedTempoJumpsAndBreaks) {
   song.patterns.resize(2);
   song.patterns[0].channels[2][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 3};    // speed 3
   song.patterns[0].channels[4][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 100};  // 100 ticks a second
-  song.patterns[0].channels[0][31] = SongEvent{0, 0, 0, Effect::patternBreak, 16};  // to row 16 of position 1
-  song.patterns[1].channels[8][63] = SongEvent{0, 0, 0, Effect::positionJump, 1};   // back to position 1
+  song.patterns[0].channels[0][31] = SongEvent{0, 0, 0, Effect::patternBreak, 16};   // to row 16 of position 1
+  song.patterns[1].channels[8][63] = SongEvent{0, 0, 0, Effect::positionJump, 1};    // back to position 1
   song.order = {0, 1};
   const SongWalk walk = walkModule(compileSong(song));
   // Rows 0..31 of position 0, 16..63 of position 1, then 0..15 of position 1 before row 16

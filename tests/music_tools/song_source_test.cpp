@@ -1,4 +1,6 @@
 // The module source format: parsing, writing, and the errors it reports.
+#include "music_tools/song_source.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "music_tools/song_module.h"
-#include "music_tools/song_source.h"
 
 namespace bravik::music {
 namespace {
@@ -68,8 +69,8 @@ TEST(SongSource, EmptyRowAndEmptyEventAreDifferent) {
 }
 
 std::string minimalSource(const std::string& rowZero, const std::string& extra = "") {
-  std::string text = "title \"T\"\ninstrument 01 \"Bass\" 01 02 03 04 05 06 07 08 09 0A 0B\n" + extra +
-                     "order 0\npattern 0\n";
+  std::string text =
+      "title \"T\"\ninstrument 01 \"Bass\" 01 02 03 04 05 06 07 08 09 0A 0B\n" + extra + "order 0\npattern 0\n";
   for (int r = 0; r < 64; ++r) {
     text += (r < 10 ? "0" : "") + std::to_string(r);
     for (int c = 0; c < 9; ++c) text += " | " + (r == 0 && c == 0 ? rowZero : std::string("... .. ...."));
@@ -139,8 +140,7 @@ TEST(SongSource, MistakesNameTheirLineAndColumn) {
        "given twice"},
       {minimalSource("... .. ....", "instrument 02 \"X\" 00 00 00 00 00 00 00 00 00 00 0G\n"), 3, 49,
        "two hex digits"},
-      {minimalSource("... .. ....", "instrument 02 \"A name that is far too long\" 00\n"), 3, 15,
-       "at most 23"},
+      {minimalSource("... .. ....", "instrument 02 \"A name that is far too long\" 00\n"), 3, 15, "at most 23"},
       {minimalSource("... .. ....", "order 1\n"), 3, 7, "does not define"},
       {minimalSource("... .. ....", "tempo 5\n"), 3, 1, "expected 'title'"},
       {"title \"open\n", 1, 7, "no closing"},

@@ -18,11 +18,10 @@ using opl2::EgState;
 
 // Table of the chip's envelope times at key scale 0, rates 1-15, in samples at 49716 Hz from a
 // key-on at the first sample after reset: attack 511 -> 0 and decay 0 -> 496.
-constexpr std::array<long, 16> attackSamples = {0,     141315, 70659, 35331, 17667, 8835, 4419, 2211,
-                                                1107,  555,    279,   141,   69,    35,   19,   0};
-constexpr std::array<long, 16> decaySamples = {0,      2029572, 1014788, 507396, 253700, 126852,
-                                               63428,  31716,   15860,   7932,   3968,   1986,
-                                               994,    498,     250,     126};
+constexpr std::array<long, 16> attackSamples = {0,    141315, 70659, 35331, 17667, 8835, 4419, 2211,
+                                                1107, 555,    279,   141,   69,    35,   19,   0};
+constexpr std::array<long, 16> decaySamples = {0,     2029572, 1014788, 507396, 253700, 126852, 63428, 31716,
+                                               15860, 7932,    3968,    1986,   994,    498,    250,   126};
 
 // Samples rendered until `reached` holds (it must stay true once true): big steps on a copy,
 // then one sample at a time over the last stretch.
@@ -133,9 +132,9 @@ struct KeyScaleCase {
 
 // Key code = 2 * block + (NTS ? F bit 8 : F bit 9); offset = code with KSR, code / 4 without.
 constexpr KeyScaleCase keyScaleCases[] = {
-    {343, 2, true, false, 4},    {343, 6, true, false, 12},  {343, 4, true, true, 9},
-    {577, 4, true, false, 9},    {577, 4, false, false, 2},  {647, 7, false, false, 3},
-    {647, 7, true, false, 15},   {343, 7, false, true, 3},   {343, 3, false, false, 1}};
+    {343, 2, true, false, 4},  {343, 6, true, false, 12}, {343, 4, true, true, 9},
+    {577, 4, true, false, 9},  {577, 4, false, false, 2}, {647, 7, false, false, 3},
+    {647, 7, true, false, 15}, {343, 7, false, true, 3},  {343, 3, false, false, 1}};
 
 Voice keyScaled(const KeyScaleCase& c, int rate) {
   Voice v;

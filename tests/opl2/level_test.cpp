@@ -131,8 +131,8 @@ TEST(Opl2Level, KeyScaleLevelIsPerOctave) {
 
 TEST(Opl2Level, TotalLevelAndKeyScaleAddUpAndSaturate) {
   Voice v = loudVoice(1023, 7);
-  v.ksl = 3;   // 42 dB
-  v.tl = 40;   // + 30 dB: beyond 72 dB nothing is left but the sign
+  v.ksl = 3;  // 42 dB
+  v.tl = 40;  // + 30 dB: beyond 72 dB nothing is left but the sign
   EXPECT_EQ(heldPeak(v), 0);
 }
 

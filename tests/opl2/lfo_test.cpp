@@ -99,7 +99,9 @@ TEST(Opl2Lfo, VibratoNeedsHighFNumbers) {
   const auto out = render(chip, 4 * 1024);
   const double plain = 127.0 * 128 * Chip::sampleRate / 1048576.0;
   for (int s = 0; s < 4; ++s)
-    EXPECT_NEAR(cents(measuredFrequency(std::span(out).subspan(static_cast<std::size_t>(s) * 1024 + 8, 1008)), plain), 0, 0.5);
+    EXPECT_NEAR(
+        cents(measuredFrequency(std::span(out).subspan(static_cast<std::size_t>(s) * 1024 + 8, 1008)), plain), 0,
+        0.5);
 }
 
 }  // namespace

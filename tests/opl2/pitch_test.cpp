@@ -34,10 +34,10 @@ double rendered(const PitchCase& c, std::size_t samples) {
 }
 
 TEST(Opl2Pitch, SineFrequencyFollowsTheFNumberFormula) {
-  const PitchCase cases[] = {
-      {343, 4, 1, 1},  {577, 4, 1, 1},  {647, 7, 1, 1},  {343, 1, 1, 1},  {485, 2, 2, 2},
-      {432, 3, 0, 0.5}, {514, 5, 3, 3}, {611, 6, 1, 1},  {408, 3, 7, 7},  {1023, 2, 15, 15},
-      {580, 0, 1, 1},  {363, 5, 10, 10}, {544, 4, 12, 12}};
+  const PitchCase cases[] = {{343, 4, 1, 1},  {577, 4, 1, 1},    {647, 7, 1, 1}, {343, 1, 1, 1},
+                             {485, 2, 2, 2},  {432, 3, 0, 0.5},  {514, 5, 3, 3}, {611, 6, 1, 1},
+                             {408, 3, 7, 7},  {1023, 2, 15, 15}, {580, 0, 1, 1}, {363, 5, 10, 10},
+                             {544, 4, 12, 12}};
   for (const PitchCase& c : cases) {
     const double expected = formula(c);
     EXPECT_NEAR(cents(rendered(c, 12000), expected), 0.0, 1.0)
@@ -49,7 +49,7 @@ TEST(Opl2Pitch, PhaseIncrementsOfTheFormula) {
   // ((F << block) >> 1) * 2 * multiple >> 1, both shifts truncating.
   static_assert(opl2::phaseIncrement(343, 4, 2) == 2744);
   static_assert(opl2::phaseIncrement(343, 4, 1) == 1372);
-  static_assert(opl2::phaseIncrement(647, 7, 2) == 41408);  // 3926.5 Hz
+  static_assert(opl2::phaseIncrement(647, 7, 2) == 41408);     // 3926.5 Hz
   static_assert(opl2::phaseIncrement(1023, 7, 30) == 982080);  // beyond a period a sample
   static_assert(opl2::phaseIncrement(1, 0, 2) == 0);
   EXPECT_NEAR(41408.0 * Chip::sampleRate / 524288.0, 3926.5, 0.05);

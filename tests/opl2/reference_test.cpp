@@ -70,9 +70,15 @@ TEST(Opl2Reference, EveryRateFromTheFirstSample) {
       const int o = (c / 3) * 8 + c % 3;
       const int ar = std::min(15, base + c % 2), dr = (base + c) % 16, rr = (base + 2 * c) % 16;
       const int ksr = c % 3 == 0 ? 0x10 : 0;
-      for (auto [reg, value] : {std::pair{0x20 + o, 0x21 | ksr}, {0x23 + o, 0x01 | ksr}, {0x43 + o, 0x00},
-                                {0x60 + o, ar << 4 | dr}, {0x63 + o, ar << 4 | dr}, {0x80 + o, (c % 16) << 4 | rr},
-                                {0x83 + o, (15 - c) << 4 | rr}, {0xC0 + c, c & 0x0F}, {0xA0 + c, 0x40 + 29 * c},
+      for (auto [reg, value] : {std::pair{0x20 + o, 0x21 | ksr},
+                                {0x23 + o, 0x01 | ksr},
+                                {0x43 + o, 0x00},
+                                {0x60 + o, ar << 4 | dr},
+                                {0x63 + o, ar << 4 | dr},
+                                {0x80 + o, (c % 16) << 4 | rr},
+                                {0x83 + o, (15 - c) << 4 | rr},
+                                {0xC0 + c, c & 0x0F},
+                                {0xA0 + c, 0x40 + 29 * c},
                                 {0xB0 + c, 0x20 | (c % 8) << 2 | 1}})
         before.push_back({0, static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value)});
       later.at(3000 + 111 * static_cast<std::uint64_t>(c), 0xB0 + c, (c % 8) << 2 | 1);

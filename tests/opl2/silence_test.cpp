@@ -23,9 +23,17 @@ struct Instrument {
 
 void setInstrument(Stream& s, std::uint64_t at, int channel, const Instrument& i) {
   const int o = modulatorOffset[static_cast<std::size_t>(channel)];
-  for (auto [reg, value] : {std::pair{0x20 + o, i.mod20}, {0x40 + o, i.mod40}, {0x60 + o, i.mod60},
-                            {0x80 + o, i.mod80}, {0xE0 + o, i.modE0}, {0x23 + o, i.car20}, {0x43 + o, i.car40},
-                            {0x63 + o, i.car60}, {0x83 + o, i.car80}, {0xE3 + o, i.carE0}, {0xC0 + channel, i.c0}})
+  for (auto [reg, value] : {std::pair{0x20 + o, i.mod20},
+                            {0x40 + o, i.mod40},
+                            {0x60 + o, i.mod60},
+                            {0x80 + o, i.mod80},
+                            {0xE0 + o, i.modE0},
+                            {0x23 + o, i.car20},
+                            {0x43 + o, i.car40},
+                            {0x63 + o, i.car60},
+                            {0x83 + o, i.car80},
+                            {0xE3 + o, i.carE0},
+                            {0xC0 + channel, i.c0}})
     s.at(at, reg, value);
 }
 
@@ -38,8 +46,8 @@ Instrument randomInstrument(Lcg& rng) {
   const auto byte = [&rng] { return static_cast<int>(rng.next() & 0xFF); };
   // Fast releases (or none at all now and then), so that notes fall silent and rest.
   const auto release = [&] { return rng.next() % 8 == 0 ? byte() & 0xF0 : byte() | 0x08; };
-  return {byte(), byte() & (rng.next() % 4 == 0 ? 0xFF : 0xDF), byte(), release(), byte() & 3,
-          byte(), byte() & (rng.next() % 4 == 0 ? 0xFF : 0x9F), byte(), release(), byte() & 3,
+  return {byte(),       byte() & (rng.next() % 4 == 0 ? 0xFF : 0xDF), byte(), release(), byte() & 3,
+          byte(),       byte() & (rng.next() % 4 == 0 ? 0xFF : 0x9F), byte(), release(), byte() & 3,
           byte() & 0x0F};
 }
 
@@ -136,7 +144,8 @@ TEST(Opl2Silence, LfosRunWhileEveryChannelIsSilent) {
 TEST(Opl2Silence, PhasesStandingStillOnAHalfPeriod) {
   Stream s;
   s.at(0, 0x01, 0x20);
-  for (int c = 0; c < 3; ++c) setInstrument(s, 0, c, {0x01, 0x3F, 0x0F, 0xFF, 0, 0x01, 0x3F, 0x0F, 0xFF, 0, 0x0E | (c == 1)});
+  for (int c = 0; c < 3; ++c)
+    setInstrument(s, 0, c, {0x01, 0x3F, 0x0F, 0xFF, 0, 0x01, 0x3F, 0x0F, 0xFF, 0, 0x0E | (c == 1)});
   // F-number 512 at block 4 turns the accumulator by 4096 a sample from the sample its B0h
   // write comes before (the queue puts each write at a sample of its own, from 100 on): 64
   // samples reach half a period, 128 a whole one. Then the F-number goes back to 0.

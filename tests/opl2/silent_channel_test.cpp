@@ -2,6 +2,8 @@
 // out only where the signs can change, against the sample rules applied one sample after
 // another (the modulator with its feedback from its last two outputs, the carrier modulated by
 // or summed with the modulator of the sample before).
+#include "opl2/silent_channel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 
 #include "opl2/block_clock.h"
 #include "opl2/reference_compare.h"
-#include "opl2/silent_channel.h"
 #include "opl2/tables.h"
 
 namespace bravik::opl2 {
@@ -79,8 +80,12 @@ TEST(Opl2SilentChannel, EqualsTheSampleRules) {
       return rng.next() % 3 == 0 ? static_cast<std::int32_t>(rng.next() % 8170) - 4085
                                  : -static_cast<std::int32_t>(rng.next() % 2);
     };
-    Case c{op(), op(), rng.next() % 2 == 0 ? 0 : 2 + rng.next() % 7, rng.next() % 2 == 0,
-           {history(), history()}, 1 + rng.next() % block::maxLength};
+    Case c{op(),
+           op(),
+           rng.next() % 2 == 0 ? 0 : 2 + rng.next() % 7,
+           rng.next() % 2 == 0,
+           {history(), history()},
+           1 + rng.next() % block::maxLength};
     ASSERT_EQ(byBlock(c), bySample(c)) << "case " << n << ": increments " << c.modulator.inc << ", "
                                        << c.carrier.inc << ", length " << c.length;
   }

@@ -18,8 +18,7 @@ void render(Chip& chip, std::size_t samples) {
 }
 
 // Samples until the status shows `bit`, after starting with the given 04h value.
-int samplesUntilFlag(std::uint8_t presetReg, std::uint8_t preset, std::uint8_t control,
-                     std::uint8_t bit) {
+int samplesUntilFlag(std::uint8_t presetReg, std::uint8_t preset, std::uint8_t control, std::uint8_t bit) {
   Chip chip;
   chip.writeRegister(presetReg, preset);
   chip.writeRegister(0x04, control);
@@ -48,9 +47,8 @@ TEST(Opl2Timers, ManySamplesAtOnceEndAsSampleBySample) {
           bulk.advanceBy(jump);
           for (std::uint64_t i = 0; i < jump; ++i) single.advance();
           for (int n = 0; n < 9000; ++n) {
-            ASSERT_EQ(bulk.status(), single.status())
-                << "preset " << int{preset} << " control " << int{control} << " lead " << lead << " jump " << jump
-                << " then " << n;
+            ASSERT_EQ(bulk.status(), single.status()) << "preset " << int{preset} << " control " << int{control}
+                                                      << " lead " << lead << " jump " << jump << " then " << n;
             if ((single.status() & 0xE0) != 0) {
               bulk.write(0x04, 0x80);
               single.write(0x04, 0x80);

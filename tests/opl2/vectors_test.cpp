@@ -25,16 +25,14 @@ std::vector<std::int16_t> renderAfter(const Writes& writes, std::size_t samples)
   return out;
 }
 
-void expectRun(const std::vector<std::int16_t>& out, std::size_t first,
-               const std::vector<int>& expected) {
+void expectRun(const std::vector<std::int16_t>& out, std::size_t first, const std::vector<int>& expected) {
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(out[first + i], expected[i]) << "sample " << first + i;
 }
 
 TEST(Opl2Vectors, AdditiveCarrierWithSilentModulator) {
-  const Writes writes = {{0x01, 0x20}, {0xC0, 0x01}, {0x20, 0x01}, {0x40, 0x3F}, {0x60, 0x00},
-                         {0x80, 0x00}, {0x23, 0x21}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x00},
-                         {0xA0, 0x57}, {0xB0, 0x31}};
+  const Writes writes = {{0x01, 0x20}, {0xC0, 0x01}, {0x20, 0x01}, {0x40, 0x3F}, {0x60, 0x00}, {0x80, 0x00},
+                         {0x23, 0x21}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x00}, {0xA0, 0x57}, {0xB0, 0x31}};
   const auto out = renderAfter(writes, 1008);
   expectRun(out, 0, {0, 137, 263, 413, 537, 662, 809, 931, 1052, 1198, 1317, 1436, 1575, 1690, 1828, 1935});
   // The silent modulator adds its negative zero (-1) in its negative half, which begins at
@@ -61,28 +59,55 @@ TEST(Opl2Vectors, FeedbackFmWithDeepTremoloAndVibrato) {
 // channel 7 modulator's and channel 8 carrier's phases and the noise generator, and every
 // drum counts twice in the sum.
 TEST(Opl2Vectors, RhythmModeWithEveryDrumKeyed) {
-  const Writes writes = {
-      {0x01, 0x20},
-      // bass drum: slots 12 (10h) and 15 (13h)
-      {0x30, 0x00}, {0x50, 0x0B}, {0x70, 0xF8}, {0x90, 0x47}, {0xF0, 0x00},
-      {0x33, 0x21}, {0x53, 0x00}, {0x73, 0xF6}, {0x93, 0x46}, {0xF3, 0x00}, {0xC6, 0x08},
-      {0xA6, 0x58}, {0xB6, 0x09},
-      // hi-hat: slot 13 (11h); snare: slot 16 (14h)
-      {0x31, 0x21}, {0x51, 0x02}, {0x71, 0xF7}, {0x91, 0x58}, {0xF1, 0x02},
-      {0x34, 0x21}, {0x54, 0x04}, {0x74, 0xF7}, {0x94, 0x58}, {0xF4, 0x01},
-      {0xA7, 0x57}, {0xB7, 0x0A},
-      // tom-tom: slot 14 (12h); cymbal: slot 17 (15h)
-      {0x32, 0x62}, {0x52, 0x04}, {0x72, 0xF6}, {0x92, 0x48}, {0xF2, 0x00},
-      {0x35, 0xA1}, {0x55, 0x03}, {0x75, 0xE5}, {0x95, 0x38}, {0xF5, 0x00}, {0xC8, 0x0E},
-      {0xA8, 0xC0}, {0xB8, 0x0D},
-      {0xBD, 0xBF}};
+  const Writes writes = {{0x01, 0x20},
+                         // bass drum: slots 12 (10h) and 15 (13h)
+                         {0x30, 0x00},
+                         {0x50, 0x0B},
+                         {0x70, 0xF8},
+                         {0x90, 0x47},
+                         {0xF0, 0x00},
+                         {0x33, 0x21},
+                         {0x53, 0x00},
+                         {0x73, 0xF6},
+                         {0x93, 0x46},
+                         {0xF3, 0x00},
+                         {0xC6, 0x08},
+                         {0xA6, 0x58},
+                         {0xB6, 0x09},
+                         // hi-hat: slot 13 (11h); snare: slot 16 (14h)
+                         {0x31, 0x21},
+                         {0x51, 0x02},
+                         {0x71, 0xF7},
+                         {0x91, 0x58},
+                         {0xF1, 0x02},
+                         {0x34, 0x21},
+                         {0x54, 0x04},
+                         {0x74, 0xF7},
+                         {0x94, 0x58},
+                         {0xF4, 0x01},
+                         {0xA7, 0x57},
+                         {0xB7, 0x0A},
+                         // tom-tom: slot 14 (12h); cymbal: slot 17 (15h)
+                         {0x32, 0x62},
+                         {0x52, 0x04},
+                         {0x72, 0xF6},
+                         {0x92, 0x48},
+                         {0xF2, 0x00},
+                         {0x35, 0xA1},
+                         {0x55, 0x03},
+                         {0x75, 0xE5},
+                         {0x95, 0x38},
+                         {0xF5, 0x00},
+                         {0xC8, 0x0E},
+                         {0xA8, 0xC0},
+                         {0xB8, 0x0D},
+                         {0xBD, 0xBF}};
   const auto out = renderAfter(writes, 4016);
-  expectRun(out, 0, {0, 2530, 7414, 7996, 7930, 8188, 8526, 9248, 9560, 10332, 11072, 11140, 11776, 12412,
-                     12838, 13432});
-  expectRun(out, 300, {64, -952, 538, -528, -358, 998, -62, 236, 386, 1530, 1658, 15394, 3044, 1970, 3398,
-                       2250});
-  expectRun(out, 4000, {4198, 4126, 3818, 4018, 3662, 3858, 3552, 3710, 3380, 3312, 6606, 3368, 3286, 2954,
-                        3100, 2766});
+  expectRun(out, 0,
+            {0, 2530, 7414, 7996, 7930, 8188, 8526, 9248, 9560, 10332, 11072, 11140, 11776, 12412, 12838, 13432});
+  expectRun(out, 300, {64, -952, 538, -528, -358, 998, -62, 236, 386, 1530, 1658, 15394, 3044, 1970, 3398, 2250});
+  expectRun(out, 4000,
+            {4198, 4126, 3818, 4018, 3662, 3858, 3552, 3710, 3380, 3312, 6606, 3368, 3286, 2954, 3100, 2766});
 }
 
 }  // namespace

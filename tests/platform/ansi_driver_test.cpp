@@ -49,11 +49,19 @@ const std::vector<Case>& driverCases() {
       {"count 256 is 0, meaning 1", "\x1b[256C", {}, 2, 1, 0x07},
       {"save and restore", "\x1b[4;9H\x1b[s\x1b[20;1H\x1b[u", {}, 9, 4, 0x07},
       {"restore without save homes", "\x1b[4;9H\x1b[u", {}, 1, 1, 0x07},
-      {"2J clears in the attribute, homes", "\x1b[10;10HX\x1b[44m\x1b[2J",
-       {{10, 10, ' ', 0x17}, {80, 25, ' ', 0x17}}, 1, 1, 0x17},
+      {"2J clears in the attribute, homes",
+       "\x1b[10;10HX\x1b[44m\x1b[2J",
+       {{10, 10, ' ', 0x17}, {80, 25, ' ', 0x17}},
+       1,
+       1,
+       0x17},
       {"0J clears the whole screen too", "\x1b[10;10HX\x1b[0J", {{10, 10, ' ', 0x07}}, 1, 1, 0x07},
-      {"K clears to the end of line", "ABCD\x1b[1;2H\x1b[41m\x1b[1K",
-       {{1, 1, 'A', 0x07}, {2, 1, ' ', 0x47}, {80, 1, ' ', 0x47}}, 2, 1, 0x47},
+      {"K clears to the end of line",
+       "ABCD\x1b[1;2H\x1b[41m\x1b[1K",
+       {{1, 1, 'A', 0x07}, {2, 1, ' ', 0x47}, {80, 1, ' ', 0x47}},
+       2,
+       1,
+       0x47},
       {"bold red", "\x1b[1;31mR", {{1, 1, 'R', 0x0c}}, 2, 1, 0x0c},
       {"bold black is dark grey", "\x1b[1;30m", {}, 1, 1, 0x08},
       {"blink yellow on blue", "\x1b[0;1;5;33;44m", {}, 1, 1, 0x9e},
@@ -70,38 +78,56 @@ const std::vector<Case>& driverCases() {
       {"BS is non-destructive", "AB\bX", {{1, 1, 'A', 0x07}, {2, 1, 'X', 0x07}}, 3, 1, 0x07},
       {"BS stops at column 1", "\x1b[3;1H\b", {}, 1, 3, 0x07},
       {"BEL shows nothing", "A\aB", {{2, 1, 'B', 0x07}}, 3, 1, 0x07},
-      {"TAB to the next multiple of 8", "AB\tC", {{3, 1, ' ', 0x07}, {9, 1, 'C', 0x07}}, 10, 1,
-       0x07},
+      {"TAB to the next multiple of 8", "AB\tC", {{3, 1, ' ', 0x07}, {9, 1, 'C', 0x07}}, 10, 1, 0x07},
       // DOS counts the printable bytes of escape sequences too: "[1m" and A make 4.
       {"TAB counts escape bytes", "\x1b[1mA\tB", {{6, 1, 'B', 0x0f}}, 7, 1, 0x0f},
-      {"^Z shows nothing", "A\x1a" "B", {{2, 1, 'B', 0x07}}, 3, 1, 0x07},
-      {"00h is a blank cell", std::string("\x1b[41m") + '\0' + "A", {{1, 1, 0, 0x47},
-       {2, 1, 'A', 0x47}}, 3, 1, 0x47},
-      {"control glyphs are drawn", "\x01\x1b\x1b[1m\x7f", {{1, 1, 0x01, 0x07},
-       {2, 1, 0x7f, 0x0f}}, 3, 1, 0x0f},
-      {"immediate wrap at column 80", repeat('x', 80), {{80, 1, 'x', 0x07}}, 1, 2, 0x07},
-      {"80 characters then CR LF leave a blank line", repeat('x', 80) + "\r\nY",
-       {{1, 2, ' ', 0x07}, {1, 3, 'Y', 0x07}}, 2, 3, 0x07},
-      {"wrap off keeps overwriting column 80", "\x1b[=7l\x1b[1;79HABC",
-       {{79, 1, 'A', 0x07}, {80, 1, 'C', 0x07}, {1, 2, ' ', 0x07}}, 80, 1, 0x07},
-      {"=7h turns wrap back on", "\x1b[=7l\x1b[=7h\x1b[1;80HA", {{80, 1, 'A', 0x07}}, 1, 2,
+      {"^Z shows nothing",
+       "A\x1a"
+       "B",
+       {{2, 1, 'B', 0x07}},
+       3,
+       1,
        0x07},
-      {"? and = are ignored: ?7l turns wrap off", "\x1b[?7l\x1b[1;80HAB", {{80, 1, 'B', 0x07}},
-       80, 1, 0x07},
-      {"=3h clears to grey and homes", "\x1b[44m\x1b[2J\x1b[5;5H\x1b[=3h",
-       {{5, 5, ' ', 0x07}}, 1, 1, 0x17},
+      {"00h is a blank cell",
+       std::string("\x1b[41m") + '\0' + "A",
+       {{1, 1, 0, 0x47}, {2, 1, 'A', 0x47}},
+       3,
+       1,
+       0x47},
+      {"control glyphs are drawn", "\x01\x1b\x1b[1m\x7f", {{1, 1, 0x01, 0x07}, {2, 1, 0x7f, 0x0f}}, 3, 1, 0x0f},
+      {"immediate wrap at column 80", repeat('x', 80), {{80, 1, 'x', 0x07}}, 1, 2, 0x07},
+      {"80 characters then CR LF leave a blank line",
+       repeat('x', 80) + "\r\nY",
+       {{1, 2, ' ', 0x07}, {1, 3, 'Y', 0x07}},
+       2,
+       3,
+       0x07},
+      {"wrap off keeps overwriting column 80",
+       "\x1b[=7l\x1b[1;79HABC",
+       {{79, 1, 'A', 0x07}, {80, 1, 'C', 0x07}, {1, 2, ' ', 0x07}},
+       80,
+       1,
+       0x07},
+      {"=7h turns wrap back on", "\x1b[=7l\x1b[=7h\x1b[1;80HA", {{80, 1, 'A', 0x07}}, 1, 2, 0x07},
+      {"? and = are ignored: ?7l turns wrap off", "\x1b[?7l\x1b[1;80HAB", {{80, 1, 'B', 0x07}}, 80, 1, 0x07},
+      {"=3h clears to grey and homes", "\x1b[44m\x1b[2J\x1b[5;5H\x1b[=3h", {{5, 5, ' ', 0x07}}, 1, 1, 0x17},
       {"other modes are ignored", "\x1b[5;5H\x1b[=13h\x1b[4l\x1b[h", {}, 5, 5, 0x07},
-      {"last cell scrolls in the attribute", "\x1b[1;1HT\x1b[2;1HU\x1b[42m\x1b[25;80HZ",
-       {{1, 1, 'U', 0x07}, {80, 24, 'Z', 0x27}, {80, 25, ' ', 0x27}}, 1, 25, 0x27},
-      {"LF on the last row scrolls, keeps the column", "\x1b[2;1HU\x1b[25;7H\n",
-       {{1, 1, 'U', 0x07}}, 7, 25, 0x07},
-      {"ESC and another byte shows the byte", "\x1bxA", {{1, 1, 'x', 0x07}, {2, 1, 'A', 0x07}},
-       3, 1, 0x07},
+      {"last cell scrolls in the attribute",
+       "\x1b[1;1HT\x1b[2;1HU\x1b[42m\x1b[25;80HZ",
+       {{1, 1, 'U', 0x07}, {80, 24, 'Z', 0x27}, {80, 25, ' ', 0x27}},
+       1,
+       25,
+       0x27},
+      {"LF on the last row scrolls, keeps the column", "\x1b[2;1HU\x1b[25;7H\n", {{1, 1, 'U', 0x07}}, 7, 25, 0x07},
+      {"ESC and another byte shows the byte", "\x1bxA", {{1, 1, 'x', 0x07}, {2, 1, 'A', 0x07}}, 3, 1, 0x07},
       {"ESC ESC [ restarts", "\x1b\x1b[1mA", {{1, 1, 'A', 0x0f}}, 2, 1, 0x0f},
-      {"unknown final dropped, next bytes kept", "\x1b[2;5rA\x1b[5LB",
-       {{1, 1, 'A', 0x07}, {2, 1, 'B', 0x07}}, 3, 1, 0x07},
-      {"ESC inside a sequence starts the next", "\x1b[1;3\x1b[31mA", {{1, 1, 'A', 0x04}}, 2, 1,
-       0x04},
+      {"unknown final dropped, next bytes kept",
+       "\x1b[2;5rA\x1b[5LB",
+       {{1, 1, 'A', 0x07}, {2, 1, 'B', 0x07}},
+       3,
+       1,
+       0x07},
+      {"ESC inside a sequence starts the next", "\x1b[1;3\x1b[31mA", {{1, 1, 'A', 0x04}}, 2, 1, 0x04},
       {"control byte ends a sequence and acts", "AB\x1b[1\rX", {{1, 1, 'X', 0x07}}, 2, 1, 0x07},
       {"many parameters overwrite the last slot",
        [] {
@@ -109,7 +135,10 @@ const std::vector<Case>& driverCases() {
          for (int i = 0; i < 100; ++i) s += "1;";
          return s + "31mA";
        }(),
-       {{1, 1, 'A', 0x0c}}, 2, 1, 0x0c},
+       {{1, 1, 'A', 0x0c}},
+       2,
+       1,
+       0x0c},
   };
   return cases;
 }
@@ -155,9 +184,14 @@ TEST(AnsiDriver, DriverStateOutlivesOnePicture) {
 // A picture must never remap keys or type a reply: both are parsed completely, quoted strings
 // included, and leave no trace on the screen or in the driver.
 TEST(AnsiDriver, KeyReassignmentAndStatusReportAreIgnored) {
-  const std::vector<std::string> unsafe{
-      "\x1b[0;68;\"dir\";13p", "\x1b[65;\"FORMAT C: /Y\";13p", "\x1b['N';'Y'p",
-      "\x1b[\"a;\rb\n\"p", "\x1b[6n", "\x1b[n", "\x1b[1q", "\x1b[12;40R"};
+  const std::vector<std::string> unsafe{"\x1b[0;68;\"dir\";13p",
+                                        "\x1b[65;\"FORMAT C: /Y\";13p",
+                                        "\x1b['N';'Y'p",
+                                        "\x1b[\"a;\rb\n\"p",
+                                        "\x1b[6n",
+                                        "\x1b[n",
+                                        "\x1b[1q",
+                                        "\x1b[12;40R"};
   for (const std::string& sequence : unsafe) {
     SCOPED_TRACE(sequence);
     VideoState video;
@@ -192,8 +226,7 @@ TEST(AnsiDriver, RandomStreamsLeaveAValidScreen) {
     AnsiDriver driver(video);
     for (int i = 0; i < 2000; ++i) {
       const auto r = static_cast<std::uint32_t>(random());
-      const std::uint8_t byte = (r & 1) ? static_cast<std::uint8_t>(interesting[(r >> 1) %
-                                                                                interesting.size()])
+      const std::uint8_t byte = (r & 1) ? static_cast<std::uint8_t>(interesting[(r >> 1) % interesting.size()])
                                         : static_cast<std::uint8_t>(r >> 8);
       ASSERT_EQ(driver.write(byte), 0);
       ASSERT_LT(video.cursorColumn, textColumns);

@@ -54,14 +54,14 @@ TEST(CodePage, TypedCharactersInvertTheGlyphTable) {
   for (const Typed& t : std::vector<Typed>{
            {U' ', 0x20, 0x20},
            {U'\u00BD', 171, 171},
-           {U'\u00E6', 0x91, 0x91},   // æ
-           {U'\u00E5', 0x86, 0x86},   // å
-           {U'\u00F8', 0xED, 0x9B},   // ø: 437 keeps its look-alike, the slashed circle
-           {U'\u00D8', 0xED, 0x9D},   // Ø
-           {U'\u00A4', -1, 0xAF},     // ¤
-           {U'\u00A2', 0x9B, -1},     // ¢, which 865 gave up for ø
-           {U'\u00BB', 0xAF, -1},     // »
-           {U'\u2205', 0xED, 0xED},   // a look-alike kept by both
+           {U'\u00E6', 0x91, 0x91},  // æ
+           {U'\u00E5', 0x86, 0x86},  // å
+           {U'\u00F8', 0xED, 0x9B},  // ø: 437 keeps its look-alike, the slashed circle
+           {U'\u00D8', 0xED, 0x9D},  // Ø
+           {U'\u00A4', -1, 0xAF},    // ¤
+           {U'\u00A2', 0x9B, -1},    // ¢, which 865 gave up for ø
+           {U'\u00BB', 0xAF, -1},    // »
+           {U'\u2205', 0xED, 0xED},  // a look-alike kept by both
            {U'\u20AC', -1, -1},
            {U'\u0153', -1, -1},
        }) {
@@ -97,8 +97,8 @@ TEST(CodePage, AToolsOptionIsTakenOutOfItsArguments) {
   struct OptionCase {
     std::vector<std::string> arguments;
     std::vector<std::string> left;
-    int number;          // the page afterwards (437 before)
-    const char* error;   // a part of the reason, or nullptr
+    int number;         // the page afterwards (437 before)
+    const char* error;  // a part of the reason, or nullptr
   };
   for (const OptionCase& c : std::vector<OptionCase>{
            {{"show", "bravik.cfg"}, {"show", "bravik.cfg"}, 437, nullptr},

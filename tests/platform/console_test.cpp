@@ -73,7 +73,13 @@ TEST_F(ConsoleTest, ControlBytesAreDrawnAsGlyphs) {
 TEST_F(ConsoleTest, ReadLineEchoesEditsAndEndsOnTheNextRow) {
   console.setTextColour(14);
   console.moveCursor(8, 10);
-  pc.keyboard.text("BOX").key(scripted::key::backspace).text("B").up().key(scripted::key::tab).text("\x86").enter();
+  pc.keyboard.text("BOX")
+      .key(scripted::key::backspace)
+      .text("B")
+      .up()
+      .key(scripted::key::tab)
+      .text("\x86")
+      .enter();
   EXPECT_EQ(console.readLine(), "BOB\x86");
   EXPECT_EQ(pc.text(8, 10, 6), "BOBå  ");
   EXPECT_EQ(pc.attribute(8, 10), 14);

@@ -58,8 +58,8 @@ TEST(OutputChannel, OpenResultNeedsAModemSignalAndAFossilAnswer) {
     std::uint16_t answer;
     bool result;
   };
-  for (const Row& row : {Row{0x0010, 0x1954, true}, Row{0x0080, 0x1954, true},
-                         Row{0x000f, 0x1954, false}, Row{0x00f0, 0x1953, false}}) {
+  for (const Row& row : {Row{0x0010, 0x1954, true}, Row{0x0080, 0x1954, true}, Row{0x000f, 0x1954, false},
+                         Row{0x00f0, 0x1953, false}}) {
     OutputChannel channel;
     fakes::RecordingOutput console;
     fakes::RecordingSerial serial;

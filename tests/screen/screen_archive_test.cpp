@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/exit.h"
-#include "scripted/memory_files.h"
 #include "screen/fakes.h"
+#include "scripted/memory_files.h"
 
 namespace bravik::screen {
 namespace {
@@ -48,13 +48,12 @@ TEST(ArchiveLengthField, ReadsByTheLengthRule) {
     const char* field;
     std::uint16_t length;
   };
-  const Row rows[] = {{"1234", 1234}, {"123 ", 123}, {"1230", 123}, {"0123", 123},
-                      {"0120", 12},   {"057 ", 57},  {"12 4", 1204}, {"    ", 0},
+  const Row rows[] = {{"1234", 1234}, {"123 ", 123}, {"1230", 123},          {"0123", 123},
+                      {"0120", 12},   {"057 ", 57},  {"12 4", 1204},         {"    ", 0},
                       {"9999", 9999}, {"AB7x", 7},   {"\x1a\x1a\x1a\x1a", 0}};
   for (const Row& row : rows) {
     const Bytes field = bytesOf(row.field);
-    EXPECT_EQ(lengthFromField(std::span<const std::uint8_t, 4>(field.data(), 4)), row.length)
-        << row.field;
+    EXPECT_EQ(lengthFromField(std::span<const std::uint8_t, 4>(field.data(), 4)), row.length) << row.field;
   }
 }
 
@@ -72,9 +71,8 @@ TEST(ArchiveLengthField, EveryWritableLengthReadsBack) {
 
 TEST_F(ScreenArchive, NamesCompareAsEightBlankPaddedCharacters) {
   const Bytes archive =
-      join({record("003 ", "LOGO", "log"), record("003 ", "HACKER  xy", "hak"),
-            record("003 ", "maniac", "low"), record("003 ", "MANIAC", "man"),
-            record("003 ", "P1", "one")});
+      join({record("003 ", "LOGO", "log"), record("003 ", "HACKER  xy", "hak"), record("003 ", "maniac", "low"),
+            record("003 ", "MANIAC", "man"), record("003 ", "P1", "one")});
   EXPECT_EQ(show(archive, "LOGO    "), "log");
   EXPECT_EQ(show(archive, "HACKER  "), "hak");
   EXPECT_EQ(show(archive, "MANIAC  "), "man");  // the lower-case name does not match
@@ -93,8 +91,7 @@ TEST_F(ScreenArchive, FirstOfTwoRecordsWithTheSameNameWins) {
 TEST_F(ScreenArchive, LengthFieldsSkipTheRightNumberOfBytes) {
   const std::string big(1234, 'b');
   const Bytes archive = join({record("1234", "BIG", big), record("0120", "TWELVE", "123456789012"),
-                              record("12 4", "ODD", std::string(1204, 'o')),
-                              record("002 ", "END", "ok")});
+                              record("12 4", "ODD", std::string(1204, 'o')), record("002 ", "END", "ok")});
   EXPECT_EQ(show(archive, "BIG"), big);
   EXPECT_EQ(show(archive, "TWELVE"), "123456789012");
   EXPECT_EQ(show(archive, "END"), "ok");
@@ -132,7 +129,8 @@ TEST_F(ScreenArchive, AnArchiveOfAnySizeIsScannedAWindowAtATime) {
   const std::uint64_t length = fillers * filler.size() + logo.size();
   struct Generated : scripted::MemoryFiles {
     Generated(const Bytes& f, const Bytes& l, std::uint64_t n) : filler(f), logo(l), fillerEnd(n * f.size()) {}
-    platform::FileRead read(std::string_view, platform::OpenMode, std::size_t limit, std::uint64_t offset) override {
+    platform::FileRead read(std::string_view, platform::OpenMode, std::size_t limit,
+                            std::uint64_t offset) override {
       largestRead = std::max(largestRead, limit);
       ++windows;
       platform::FileRead file;

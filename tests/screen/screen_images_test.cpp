@@ -26,8 +26,7 @@ class ScreenImagesTest : public ::testing::Test {
     return image[static_cast<std::size_t>(platform::cellOffset(column, row))];
   }
   void expectText(int column, int row, const std::string& text, std::uint8_t attribute) {
-    EXPECT_EQ(pc.text(column, row, count(text)), text)
-        << "at " << column << "," << row;
+    EXPECT_EQ(pc.text(column, row, count(text)), text) << "at " << column << "," << row;
     for (int i = 0; i < count(text); ++i)
       EXPECT_EQ(pc.attribute(column + i, row), attribute) << "at " << column + i << "," << row;
   }
@@ -69,10 +68,20 @@ TEST_F(ScreenImagesTest, ASampleOfCellsMatchesTheListing) {
     int column, row;
     std::uint8_t glyph, attribute;
   };
-  for (const Cell c : {Cell{1, 1, ' ', 0x0F}, {4, 1, 0xDC, 0x08}, {11, 1, 0xDB, 0x08}, {12, 1, 0xDF, 0x78},
-                       {33, 2, 0xDC, 0x08}, {40, 5, 0xDB, 0x07}, {41, 11, ' ', 0x08}, {32, 10, 0xDF, 0x07},
-                       {72, 12, 0xDB, 0x07}, {36, 13, 0xDC, 0x08}, {45, 17, ' ', 0x77}, {80, 23, ' ', 0x0F},
-                       {80, 22, ' ', 0x0F}, {79, 21, 0xDB, 0x78}}) {
+  for (const Cell c : {Cell{1, 1, ' ', 0x0F},
+                       {4, 1, 0xDC, 0x08},
+                       {11, 1, 0xDB, 0x08},
+                       {12, 1, 0xDF, 0x78},
+                       {33, 2, 0xDC, 0x08},
+                       {40, 5, 0xDB, 0x07},
+                       {41, 11, ' ', 0x08},
+                       {32, 10, 0xDF, 0x07},
+                       {72, 12, 0xDB, 0x07},
+                       {36, 13, 0xDC, 0x08},
+                       {45, 17, ' ', 0x77},
+                       {80, 23, ' ', 0x0F},
+                       {80, 22, ' ', 0x0F},
+                       {79, 21, 0xDB, 0x78}}) {
     EXPECT_EQ(glyph(fourPlayerBoard, c.column, c.row), c.glyph) << c.column << "," << c.row;
     EXPECT_EQ(attr(fourPlayerBoard, c.column, c.row), c.attribute) << c.column << "," << c.row;
   }
@@ -84,11 +93,13 @@ TEST_F(ScreenImagesTest, ThreePlayersCrossOutOnlyTheLowerRightPanel) {
       const bool lowerRight = row >= 14 && row <= 21 && column >= 45 && column <= 78;
       const bool lowerLeft = row >= 14 && row <= 21 && column >= 6 && column <= 39;
       if (!lowerRight) {
-        ASSERT_EQ(glyph(threePlayerBoard, column, row), glyph(fourPlayerBoard, column, row)) << column << "," << row;
+        ASSERT_EQ(glyph(threePlayerBoard, column, row), glyph(fourPlayerBoard, column, row))
+            << column << "," << row;
         ASSERT_EQ(attr(threePlayerBoard, column, row), attr(fourPlayerBoard, column, row)) << column << "," << row;
       }
       if (!lowerLeft) {
-        ASSERT_EQ(glyph(twoPlayerBoard, column, row), glyph(threePlayerBoard, column, row)) << column << "," << row;
+        ASSERT_EQ(glyph(twoPlayerBoard, column, row), glyph(threePlayerBoard, column, row))
+            << column << "," << row;
         ASSERT_EQ(attr(twoPlayerBoard, column, row), attr(threePlayerBoard, column, row)) << column << "," << row;
       }
     }
@@ -139,8 +150,11 @@ TEST_F(ScreenImagesTest, TheStatusScreenHasItsTitleAndLabels) {
   expectText(28, 1, "E   X   T   R   A    M   E   N   U", 0x06);
   expectText(15, 5, "PLAYER :", 0x02);
   expectText(23, 5, std::string(40, ' '), 0x0F);
-  for (const auto& [row, label] : {std::pair{7, "Total beers   :"}, {8, "Can you drive :"}, {9, "Time to stop  :"},
-                                   {10, "Sips per min. :"}, {11, "Highest Score :"}}) {
+  for (const auto& [row, label] : {std::pair{7, "Total beers   :"},
+                                   {8, "Can you drive :"},
+                                   {9, "Time to stop  :"},
+                                   {10, "Sips per min. :"},
+                                   {11, "Highest Score :"}}) {
     expectText(15, row, label, 0x0E);
     expectText(30, row, std::string(30, ' '), 0x0F);
   }

@@ -24,9 +24,8 @@ std::vector<std::uint8_t> builtArchive() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const std::vector<std::string> galleryNames{"P1      ", "P2      ", "P3      ", "P4      ",
-                                            "HACKER  ", "MANIAC  ", "PIRATE  ", "ORGAN   ",
-                                            "SNORP   ", "DRUG    "};
+const std::vector<std::string> galleryNames{"P1      ", "P2      ", "P3      ", "P4      ", "HACKER  ",
+                                            "MANIAC  ", "PIRATE  ", "ORGAN   ", "SNORP   ", "DRUG    "};
 
 class ShippedScreens : public testing::Test {
  protected:
@@ -53,8 +52,7 @@ class ShippedScreens : public testing::Test {
   }
   void expectFree(int column0, int column1, int row, const std::string& what) const {
     for (int column = column0; column <= column1; ++column)
-      EXPECT_TRUE(freeCell(column, row)) << what << ": column " << column << " row " << row
-                                         << "\n" << pc.dump();
+      EXPECT_TRUE(freeCell(column, row)) << what << ": column " << column << " row " << row << "\n" << pc.dump();
   }
   // Every row of the frame area shows something, so the picture covers the screen and did
   // not scroll off its first line.
@@ -81,9 +79,7 @@ TEST_F(ShippedScreens, EveryPictureIsStoredOnceAndFitsItsRecord) {
   names.push_back("HIGH    ");
   for (const std::string& name : names) {
     const auto count = std::count_if(listing.records.begin(), listing.records.end(),
-                                     [&](const ArchiveRecord& r) {
-                                       return comparisonName(r.storedName) == name;
-                                     });
+                                     [&](const ArchiveRecord& r) { return comparisonName(r.storedName) == name; });
     EXPECT_EQ(count, 1) << name;
   }
   for (const ArchiveRecord& record : listing.records) {
@@ -129,8 +125,7 @@ TEST_F(ShippedScreens, LogoShowsTheVersion) {
   ASSERT_EQ(result.status, 0) << result.report;
   expectFilled("LOGO");
   bool version = false;
-  for (int row = 1; row <= 25; ++row)
-    version = version || pc.text(1, row, 80).find("4 . 2") != std::string::npos;
+  for (int row = 1; row <= 25; ++row) version = version || pc.text(1, row, 80).find("4 . 2") != std::string::npos;
   EXPECT_TRUE(version) << pc.dump();
 }
 

@@ -124,12 +124,14 @@ TEST(ScriptedMachine, FilesLiveInAFolderOfTheirOwn) {
     pc.files.put("bravik.cfg", "cfg");
     pc.files.makeReadOnly("bravik.cfg");
     EXPECT_EQ(pc.files.read("MUSIC\\SONG.AMD", platform::OpenMode::read, 1024).bytes.size(), 3u);
-    EXPECT_EQ(pc.files.read("bravik.cfg", platform::OpenMode::readWrite, 1024).error, platform::dosError::accessDenied);
+    EXPECT_EQ(pc.files.read("bravik.cfg", platform::OpenMode::readWrite, 1024).error,
+              platform::dosError::accessDenied);
     const std::vector<std::uint8_t> list{1, 2, 3};
     EXPECT_EQ(pc.files.replace("HighScore.Lst", list), 0);
     EXPECT_EQ(pc.files.get("HighScore.Lst"), list);
     EXPECT_EQ(pc.files.get("missing"), std::nullopt);
-    EXPECT_EQ(pc.events, (EventLog{"read MUSIC\\SONG.AMD", "read+write bravik.cfg: error 5", "replace HighScore.Lst"}));
+    EXPECT_EQ(pc.events,
+              (EventLog{"read MUSIC\\SONG.AMD", "read+write bravik.cfg: error 5", "replace HighScore.Lst"}));
   }
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

@@ -58,9 +58,17 @@ TEST(MemoryFiles, FailsTheChosenStepOfOneFileOrOfEvery) {
       {"read of a", [](MemoryFiles& f) { f.fail("a.dat", FileStep::read, 100); }, true, 100, 0, 0},
       {"replace of a", [](MemoryFiles& f) { f.fail("a.dat", FileStep::replace, 101); }, true, 0, 0, 101},
       {"open of every", [](MemoryFiles& f) { f.fail(FileStep::open, 5); }, false, 5, 5, 0},
-      {"a before every", [](MemoryFiles& f) { f.fail(FileStep::read, 30); f.fail("a.dat", FileStep::read, 100); },
+      {"a before every",
+       [](MemoryFiles& f) {
+         f.fail(FileStep::read, 30);
+         f.fail("a.dat", FileStep::read, 100);
+       },
        true, 100, 30, 0},
-      {"taken back", [](MemoryFiles& f) { f.fail("a.dat", FileStep::open, 5); f.fail("a.dat", FileStep::open, 0); },
+      {"taken back",
+       [](MemoryFiles& f) {
+         f.fail("a.dat", FileStep::open, 5);
+         f.fail("a.dat", FileStep::open, 0);
+       },
        true, 0, 0, 0},
   };
   for (const Row& row : rows) {

@@ -27,9 +27,9 @@ TEST(HandOnTurn, EachPromptAcceptsOnlyTheOfferedDigits) {
     char chosen;
   };
   const Case cases[] = {
-      {3, 3, "Wich Player? 1 or 2 ", "34\x1b", '2'},   {3, 2, "Wich Player? 1 or 3 ", "2y", '1'},
-      {3, 1, "Wich Player? 2 or 3 ", "14", '3'},       {4, 4, "Wich Player? 1,2 or 3 ", "45", '3'},
-      {4, 3, "Wich Player? 1,2 or 4 ", "3", '4'},      {4, 2, "Wich Player? 1,3 or 4 ", "20", '3'},
+      {3, 3, "Wich Player? 1 or 2 ", "34\x1b", '2'}, {3, 2, "Wich Player? 1 or 3 ", "2y", '1'},
+      {3, 1, "Wich Player? 2 or 3 ", "14", '3'},     {4, 4, "Wich Player? 1,2 or 3 ", "45", '3'},
+      {4, 3, "Wich Player? 1,2 or 4 ", "3", '4'},    {4, 2, "Wich Player? 1,3 or 4 ", "20", '3'},
       {4, 1, "Wich Player? 2,3 or 4 ", "1", '2'},
   };
   const char* names[] = {"Ann", "Bob", "Cy", "Di"};

@@ -26,8 +26,13 @@ TEST(PlayClock, ReadingsFromTheTimeOfDay) {
       {"over midnight", 23, 40, {{23, 55, 15, 0, 15}, {0, 20, 15, 0, 15}, {0, 50, 45, 0, 45}}},
       {"first reading after midnight", 23, 40, {{0, 20, 0, 0, 0}}},
       // Not in the original (it handled one crossing only): every later midnight carries too.
-      {"second midnight", 22, 0,
-       {{23, 30, 90, 1, 30}, {1, 0, 90, 1, 30}, {23, 0, 1410, 23, 30}, {0, 30, 1410, 23, 30},
+      {"second midnight",
+       22,
+       0,
+       {{23, 30, 90, 1, 30},
+        {1, 0, 90, 1, 30},
+        {23, 0, 1410, 23, 30},
+        {0, 30, 1410, 23, 30},
         {2, 30, 1530, 25, 30}}},
       // The start hour again the next day, a few minutes earlier: a crossing, not 65000 minutes.
       {"same hour next day", 10, 30, {{10, 20, 0, 0, 0}, {11, 20, 60, 1, 0}}},

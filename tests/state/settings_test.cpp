@@ -110,9 +110,17 @@ TEST(SettingsText, AssignmentsWithinRange) {
 }
 
 TEST(SettingsText, RefusedAssignmentsSayWhyAndChangeNothing) {
-  const char* refused[] = {"creditName=abcdefghijklmnopqrstu", "musicOn=2", "beerLimit=0",
-                           "beerLimit=256", "sipsPerBeer=x", "menuKey=00", "menuKey=256",
-                           "menuKey=ab", "creditName=\xE2\x82\xAC", "colour=3", "beerLimit"};
+  const char* refused[] = {"creditName=abcdefghijklmnopqrstu",
+                           "musicOn=2",
+                           "beerLimit=0",
+                           "beerLimit=256",
+                           "sipsPerBeer=x",
+                           "menuKey=00",
+                           "menuKey=256",
+                           "menuKey=ab",
+                           "creditName=\xE2\x82\xAC",
+                           "colour=3",
+                           "beerLimit"};
   for (const char* a : refused) {
     Settings s = defaultSettings();
     const auto error = assignSettingsField(s, a);
@@ -120,8 +128,7 @@ TEST(SettingsText, RefusedAssignmentsSayWhyAndChangeNothing) {
     EXPECT_EQ(s, defaultSettings()) << a;
   }
   Settings s = defaultSettings();
-  EXPECT_EQ(assignSettingsField(s, "beerLimit=0"),
-            "beerLimit: \"0\" is not a whole number from 1 to 255");
+  EXPECT_EQ(assignSettingsField(s, "beerLimit=0"), "beerLimit: \"0\" is not a whole number from 1 to 255");
 }
 
 }  // namespace

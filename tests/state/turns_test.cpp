@@ -18,9 +18,8 @@ TEST(FirstPlayer, Bands) {
     std::uint32_t r;
     int players, slot;
   };
-  const Case cases[] = {{0, 2, 1},  {10, 2, 1}, {11, 2, 2}, {19, 2, 2}, {20, 3, 2},
-                        {21, 3, 3}, {29, 3, 3}, {25, 4, 3}, {30, 4, 3}, {31, 4, 4},
-                        {39, 4, 4}, {10, 4, 1}, {11, 4, 2}};
+  const Case cases[] = {{0, 2, 1},  {10, 2, 1}, {11, 2, 2}, {19, 2, 2}, {20, 3, 2}, {21, 3, 3}, {29, 3, 3},
+                        {25, 4, 3}, {30, 4, 3}, {31, 4, 4}, {39, 4, 4}, {10, 4, 1}, {11, 4, 2}};
   for (const Case& c : cases) EXPECT_EQ(firstPlayerSlot(c.r, c.players), c.slot) << c.r << "/" << c.players;
 }
 
@@ -30,12 +29,12 @@ TEST(AdvanceTurn, RotationRunsDownwards) {
     const char* holder;
     const char* next;
   };
-  const Case cases[] = {{2, "A", "B"}, {2, "B", "A"}, {2, "?", "A"},
-                        {3, "C", "B"}, {3, "B", "A"}, {3, "A", "C"}, {3, "?", "?"},
-                        {4, "D", "C"}, {4, "C", "B"}, {4, "B", "A"}, {4, "A", "D"}};
+  const Case cases[] = {{2, "A", "B"}, {2, "B", "A"}, {2, "?", "A"}, {3, "C", "B"}, {3, "B", "A"}, {3, "A", "C"},
+                        {3, "?", "?"}, {4, "D", "C"}, {4, "C", "B"}, {4, "B", "A"}, {4, "A", "D"}};
   for (const Case& c : cases) {
-    GameState game = c.players == 2 ? gameOf({"A", "B"}) : c.players == 3 ? gameOf({"A", "B", "C"})
-                                                                         : gameOf({"A", "B", "C", "D"});
+    GameState game = c.players == 2   ? gameOf({"A", "B"})
+                     : c.players == 3 ? gameOf({"A", "B", "C"})
+                                      : gameOf({"A", "B", "C", "D"});
     game.turnName = c.holder;
     advanceTurn(game);
     EXPECT_EQ(game.turnName, c.next) << c.players << " " << c.holder;

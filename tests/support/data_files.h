@@ -21,7 +21,8 @@ inline std::optional<std::vector<std::uint8_t>> shippedFile(const std::string& n
 }
 
 inline const std::vector<std::string>& shippedSongs() {
-  static const std::vector<std::string> songs = {"dizzy2.amd", "nosober.amd", "tuvlo.amd", "kippis.amd", "nightcap.amd"};
+  static const std::vector<std::string> songs = {"dizzy2.amd", "nosober.amd", "tuvlo.amd", "kippis.amd",
+                                                 "nightcap.amd"};
   return songs;
 }
 

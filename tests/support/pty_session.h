@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,8 +12,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,8 +64,11 @@ class PtySession {
   }
   // Reads until the character has appeared `count` times after the mark.
   bool waitForCount(char c, long count) {
-    return readUntil([&] { return std::count(output_.begin() + static_cast<std::ptrdiff_t>(mark_), output_.end(), c) >= count; },
-                     std::to_string(count) + " x '" + std::string(1, c) + "'");
+    return readUntil(
+        [&] {
+          return std::count(output_.begin() + static_cast<std::ptrdiff_t>(mark_), output_.end(), c) >= count;
+        },
+        std::to_string(count) + " x '" + std::string(1, c) + "'");
   }
   // Later waits look only at what comes after now.
   void markNow() {
@@ -161,7 +163,8 @@ inline void expectGivenBack(const PtySession& session, const std::string& restor
   EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), was.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
   EXPECT_EQ(now.c_iflag & (ICRNL | IXON), was.c_iflag & (ICRNL | IXON));
   EXPECT_EQ(now.c_oflag & OPOST, was.c_oflag & OPOST);
-  EXPECT_NE(session.output().find(restoreSequence), std::string::npos) << "screen, colours and cursor not given back";
+  EXPECT_NE(session.output().find(restoreSequence), std::string::npos)
+      << "screen, colours and cursor not given back";
 }
 
 // How a child ends: it exits with a status, or a signal ends it.

@@ -26,7 +26,9 @@ class Emulator {
   void feed(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
   }
-  const Cell& at(int column, int row) const { return cells_[static_cast<std::size_t>((row - 1) * 80 + column - 1)]; }
+  const Cell& at(int column, int row) const {
+    return cells_[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+  }
   int row() const { return row_; }
   int column() const { return column_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -80,7 +82,8 @@ class Emulator {
     EXPECT_EQ(s.at(i + 1), '[');
     std::size_t j = i + 2;
     std::string params;
-    while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';' || s[j] == '?' || s[j] == ' '))
+    while (j < s.size() &&
+           (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';' || s[j] == '?' || s[j] == ' '))
       params += s[j++];
     const char final = s.at(j);
     command(params, final);
@@ -123,10 +126,22 @@ class Emulator {
           column_ = v.size() > 1 && v[1] ? v[1] : 1;
           uncertain_ = false;
           break;
-        case 'G': column_ = n; uncertain_ = false; break;
-        case 'C': EXPECT_FALSE(uncertain_); column_ += n; break;
-        case 'D': EXPECT_FALSE(uncertain_); column_ -= n; break;
-        case 'B': EXPECT_FALSE(uncertain_); row_ += n; break;
+        case 'G':
+          column_ = n;
+          uncertain_ = false;
+          break;
+        case 'C':
+          EXPECT_FALSE(uncertain_);
+          column_ += n;
+          break;
+        case 'D':
+          EXPECT_FALSE(uncertain_);
+          column_ -= n;
+          break;
+        case 'B':
+          EXPECT_FALSE(uncertain_);
+          row_ += n;
+          break;
         default: ADD_FAILURE() << "unexpected sequence " << p << final;
       }
       EXPECT_TRUE(row_ >= 1 && row_ <= 25 && column_ >= 1 && column_ <= 80);
@@ -138,7 +153,7 @@ class Emulator {
       const int n = v[k];
       if ((n == 38 || n == 48) && v.at(k + 1) == 2) {
         const platform::Rgb c{static_cast<std::uint8_t>(v.at(k + 2)), static_cast<std::uint8_t>(v.at(k + 3)),
-                    static_cast<std::uint8_t>(v.at(k + 4))};
+                              static_cast<std::uint8_t>(v.at(k + 4))};
         (n == 38 ? fg_ : bg_) = c;
         k += 4;
       } else if ((n == 38 || n == 48) && v.at(k + 1) == 5) {
@@ -197,7 +212,8 @@ const std::string close = "\x1b[?2026l";
 
 TEST(TerminalRenderer, FirstFrameDrawsEverythingThenNothingUntilAChange) {
   platform::VideoState video;
-  for (int i = 0; i < 256; ++i) video.putCell(1 + i % 80, 1 + i / 80, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i));
+  for (int i = 0; i < 256; ++i)
+    video.putCell(1 + i % 80, 1 + i / 80, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i));
   video.putCell(80, 25, 0xDB, 0x4E);  // the bottom-right cell
   video.setCursorShape(platform::cursorHidden);
   TerminalRenderer renderer(ColourDepth::trueColour);
@@ -346,7 +362,8 @@ TEST(TerminalRenderer, RandomChangesAlwaysLeaveTheTerminalShowingTheModel) {
 TEST(TerminalRenderer, ColourDepthsUseTheNearestColours) {
   // The nearest xterm-256 entries of the 16 text colours (cube and grey ramp only).
   const std::array<int, 16> expected256{16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(platform::nearestXterm256(platform::vgaPalette[i]), expected256[i]) << i;
+  for (std::size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(platform::nearestXterm256(platform::vgaPalette[i]), expected256[i]) << i;
   EXPECT_EQ(platform::vgaPalette[6], (platform::Rgb{0xAA, 0x55, 0x00}));  // brown, not dark yellow
   EXPECT_EQ(platform::vgaPalette[9], (platform::Rgb{0x55, 0x55, 0xFF}));
   EXPECT_EQ(platform::nearestAnsi16(platform::vgaPalette[1]), 4);   // blue

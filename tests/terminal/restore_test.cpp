@@ -1,12 +1,11 @@
 // The real machine under a pseudo-terminal: a forked child runs a small program on it, the
 // test ends it each way a run can end and checks that the terminal was given back.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +35,8 @@ void show(platform::Machine& m, const std::string& text, int row = 1) {
 // `program` on the real machine under a new pseudo-terminal.
 class PtyRun : public test_support::PtySession {
  public:
-  explicit PtyRun(std::function<void(platform::Machine&)> program, unsigned short columns = 80, unsigned short rows = 25)
+  explicit PtyRun(std::function<void(platform::Machine&)> program, unsigned short columns = 80,
+                  unsigned short rows = 25)
       : PtySession([program = std::move(program)] { return runOnTerminalMachine(program); }, columns, rows) {}
 };
 
@@ -67,7 +67,8 @@ class TerminalRestoreEnding : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(TerminalRestoreEnding, GivesTheTerminalBack) {
   const EndingCase& c = GetParam();
-  if (test_support::sanitizerTakesOver(c.signal)) GTEST_SKIP() << "the address sanitizer takes " << strsignal(c.signal) << " over";
+  if (test_support::sanitizerTakesOver(c.signal))
+    GTEST_SKIP() << "the address sanitizer takes " << strsignal(c.signal) << " over";
   PtyRun run(c.start);
   ASSERT_TRUE(run.waitFor("READY"));
   EXPECT_EQ(run.modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw mode while running";
@@ -153,7 +154,8 @@ TEST(TerminalRestore, ASecondSignalDuringTheRestoreWaitsForIt) {
 // shell above it, so the stop itself is dropped and the program takes the terminal again.
 TEST(TerminalRestore, AnEndingSignalDuringASuspendWaitsForTheRestore) {
   PtyRun run(floodProgram);
-  ASSERT_NO_FATAL_FAILURE(test_support::expectEnding(signalsDuringARestore(run, SIGTSTP, SIGTERM), endedBy(SIGTERM)));
+  ASSERT_NO_FATAL_FAILURE(
+      test_support::expectEnding(signalsDuringARestore(run, SIGTSTP, SIGTERM), endedBy(SIGTERM)));
   expectRestored(run);
 }
 

@@ -32,8 +32,8 @@ Bytes readBytes(const fs::path& p) {
 }
 
 void writeBytes(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                           static_cast<std::streamsize>(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // An 8-row song (a pattern break at row 7): four channels of notes, 0.96 s a time through.

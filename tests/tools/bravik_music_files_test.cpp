@@ -19,9 +19,9 @@ std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 TEST(Vgm, WrittenStreamsReadBackWithTheirTimesAndLoop) {
   const std::uint64_t second = card::SoundClock::unitsPerSecond;
-  const std::vector<TimedWrite> writes = {
-      {0, 0x01, 0x20}, {0, 0x40, 0x3F}, {second / 50, 0xA0, 0x44}, {second / 2, 0xB0, 0x31},
-      {second, 0x43, 0x10}, {3 * second, 0x20, 0x01}};
+  const std::vector<TimedWrite> writes = {{0, 0x01, 0x20},           {0, 0x40, 0x3F},
+                                          {second / 50, 0xA0, 0x44}, {second / 2, 0xB0, 0x31},
+                                          {second, 0x43, 0x10},      {3 * second, 0x20, 0x01}};
   VgmTags tags;
   tags.track = "Hi";
   const auto bytes = writeVgm(writes, 4 * second, second, tags);
@@ -37,9 +37,12 @@ TEST(Vgm, WrittenStreamsReadBackWithTheirTimesAndLoop) {
   const std::size_t gd3 = u32(bytes, 0x14) + 0x14;
   ASSERT_LT(gd3 + 18, bytes.size());
   EXPECT_EQ(bytes[gd3 - 1], 0x66);
-  EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(gd3), bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 4), "Gd3 ");
+  EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(gd3),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 4),
+            "Gd3 ");
   EXPECT_EQ(u32(bytes, gd3 + 8) + gd3 + 12, bytes.size());
-  EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 12, bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 18)),
+  EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 12,
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(gd3) + 18)),
             (std::vector<std::uint8_t>{'H', 0, 'i', 0, 0, 0}));
 
   const VgmResult read = parseVgm(bytes);
@@ -83,8 +86,8 @@ std::vector<std::uint8_t> vgmWithCommands(std::vector<std::uint8_t> commands, st
 
 TEST(Vgm, OtherChipsAreCountedAndPassedOverAndBadFilesAreNamed) {
   // SN76489 write, AY8910 write, a data block, YM2612 DAC write with a wait, waits, YM3812.
-  const auto mixed = vgmWithCommands({0x50, 0x9F, 0xA0, 0x07, 0x38, 0x67, 0x66, 0x00, 0x02, 0, 0,
-                                      0, 0xAA, 0xBB, 0x83, 0x62, 0x7F, 0x5A, 0xB0, 0x31, 0x66});
+  const auto mixed = vgmWithCommands({0x50, 0x9F, 0xA0, 0x07, 0x38, 0x67, 0x66, 0x00, 0x02, 0,   0,
+                                      0,    0xAA, 0xBB, 0x83, 0x62, 0x7F, 0x5A, 0xB0, 0x31, 0x66});
   const auto read = parseVgm(mixed);
   ASSERT_TRUE(read.vgm) << read.error;
   EXPECT_EQ(read.vgm->skippedCommands, 3u);
@@ -149,8 +152,8 @@ TEST(Wav, HeaderDescribesSixteenBitMonoPcm) {
   EXPECT_EQ(u32(h, 4), 36u + 2000);
   EXPECT_EQ(std::string(h.begin() + 8, h.begin() + 16), "WAVEfmt ");
   EXPECT_EQ(u32(h, 16), 16u);
-  EXPECT_EQ(h[20] | h[21] << 8, 1);   // PCM
-  EXPECT_EQ(h[22] | h[23] << 8, 1);   // mono
+  EXPECT_EQ(h[20] | h[21] << 8, 1);  // PCM
+  EXPECT_EQ(h[22] | h[23] << 8, 1);  // mono
   EXPECT_EQ(u32(h, 24), 44100u);
   EXPECT_EQ(u32(h, 28), 88200u);
   EXPECT_EQ(h[32] | h[33] << 8, 2);

@@ -42,12 +42,22 @@ TEST(SongWalk, FollowsSpeedTempoJumpsAndBreaks) {
   const Case cases[] = {
       {"plain: three patterns at 120 ms a row", {skip(64)}, 192, 192 * 0.12, 0},
       {"break at row 32 to row 0 of the next position",
-       {skip(32), effectOnly(6, 0), skip(31)}, 64 + 33 + 64, 161 * 0.12, 0},
-      {"break to row 70 & 3Fh = 6 of the next position", {effectOnly(6, 70), skip(63)}, 64 + 1 + 58, 123 * 0.12, 0},
+       {skip(32), effectOnly(6, 0), skip(31)},
+       64 + 33 + 64,
+       161 * 0.12,
+       0},
+      {"break to row 70 & 3Fh = 6 of the next position",
+       {effectOnly(6, 70), skip(63)},
+       64 + 1 + 58,
+       123 * 0.12,
+       0},
       {"jump back to position 0 at row 15", {skip(15), effectOnly(5, 0), skip(48)}, 64 + 16, 80 * 0.12, 0},
       {"jump beyond the song restarts it", {effectOnly(5, 9), skip(63)}, 65, 65 * 0.12, 0},
       {"speed 3 from pattern 1 on: the loop begins at position 1, row 1",
-       {effectOnly(7, 3), skip(63)}, 4 * 64 + 1, (64 * 6 + 3 * 64 * 3 + 3) / 50.0, 65},
+       {effectOnly(7, 3), skip(63)},
+       4 * 64 + 1,
+       (64 * 6 + 3 * 64 * 3 + 3) / 50.0,
+       65},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

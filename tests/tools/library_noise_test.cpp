@@ -19,13 +19,15 @@ namespace fs = std::filesystem;
 using namespace testing;
 
 TEST(LibraryNoise, NeverReachesTheTerminal) {
-  const fs::path tool = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "bravik-music" / "bravik-music";
+  const fs::path tool =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "bravik-music" / "bravik-music";
   const fs::path song = fs::path(::testing::TempDir()) / ("noise_" + std::to_string(getpid()) + ".amd");
   ModuleDescription m;
   m.patterns = {Pattern{0, 0, 0, 0, 0, 0, 0, 0, 0}};
   m.tracks = {{0, {skip(64)}}};
   const auto bytes = buildModule(m);
-  std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(song, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   // ALSA, the driver that complains the most when there is no card; stdin is not the terminal,
   // so the tool plays without its live view.
   test_support::PtySession session(

@@ -21,8 +21,8 @@ inline std::string readFileText(const std::filesystem::path& path) {
 class MusicToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tool = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" /
-           "bravik-music" / "bravik-music";
+    tool = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "bravik-music" /
+           "bravik-music";
     ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     dir = std::filesystem::path(::testing::TempDir()) / ("bravik_music_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

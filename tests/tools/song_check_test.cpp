@@ -182,7 +182,8 @@ TEST_F(SongCheck, HelpAndFilesThatAreNoSong) {
   slow.patterns[0].channels[7][0] = SongEvent{0, 0, 0, Effect::speedAndTempo, 0};
   slow.order.assign(9, 0);
   EXPECT_EQ(check(slow), 1);
-  EXPECT_NE(err.find("song.bsong: the song plays more than 15 minutes before it repeats"), std::string::npos) << err;
+  EXPECT_NE(err.find("song.bsong: the song plays more than 15 minutes before it repeats"), std::string::npos)
+      << err;
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ TEST_F(SongCommands, BuildNamesTheFileLineAndColumnOfAMistake) {
   std::string text = readText(songs / "tuvlo.bsong");
   const std::size_t at = text.find("\n00 | ");
   ASSERT_NE(at, std::string::npos);
-  const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 2;
+  const std::size_t line =
+      static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 2;
   text.replace(at + 1, 11, "00 | C-4 27");
   writeText(dir / "bad.bsong", text);
   EXPECT_EQ(run("build bad.bsong bad.amd"), 1);
-  EXPECT_EQ(err, "bravik-music build: bad.bsong:" + std::to_string(line) + ":10: an instrument is 01..26, found '27'\n");
+  EXPECT_EQ(
+      err, "bravik-music build: bad.bsong:" + std::to_string(line) + ":10: an instrument is 01..26, found '27'\n");
   EXPECT_FALSE(fs::exists(dir / "bad.amd"));
 }
 

@@ -28,7 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Writes = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
 
 struct Played {
-  Writes writes;               // from the first tick on
+  Writes writes;  // from the first tick on
   std::set<std::uint16_t> divisors;
 };
 
@@ -63,9 +63,11 @@ bool melodicRegister(std::uint8_t reg) {
 }
 
 Bytes shippedModule(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "songs" / (name + ".bsong");
+  const auto path =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "songs" / (name + ".bsong");
   std::ifstream in(path, std::ios::binary);
-  return compileSong(parseSongSource(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+  return compileSong(
+      parseSongSource(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
 }
 
 class ShippedSongPlays : public ::testing::TestWithParam<std::string> {};
@@ -93,7 +95,8 @@ TEST_P(ShippedSongPlays, WholeLengthAndALoopStayInsideTheFormat) {
   for (std::uint16_t divisor : played.divisors) EXPECT_TRUE(rates.count(divisor)) << divisor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, ShippedSongPlays, ::testing::Values("dizzy2", "nosober", "tuvlo", "kippis", "nightcap"));
+INSTANTIATE_TEST_SUITE_P(Songs, ShippedSongPlays,
+                         ::testing::Values("dizzy2", "nosober", "tuvlo", "kippis", "nightcap"));
 
 TEST(SongPlay, DumpedShippedSongsPlayTheSameWrites) {
   for (const char* name : {"dizzy2", "nosober", "tuvlo", "kippis", "nightcap"}) {

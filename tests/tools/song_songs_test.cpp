@@ -75,7 +75,8 @@ TEST_P(ShippedSong, PlaysLongAndUsesTheChip) {
   for (int i : instruments) EXPECT_FALSE(song.instruments[i - 1].name.empty()) << "instrument " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong, ::testing::Values("dizzy2", "nosober", "tuvlo", "kippis", "nightcap"));
+INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong,
+                         ::testing::Values("dizzy2", "nosober", "tuvlo", "kippis", "nightcap"));
 
 }  // namespace
 }  // namespace bravik::music

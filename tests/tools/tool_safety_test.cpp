@@ -31,7 +31,8 @@ std::string readText(const fs::path& p) {
 }
 
 void writeBytes(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 fs::path toolPath(const std::string& name) {
@@ -125,14 +126,20 @@ TEST_F(ToolSafety, ExitStatusesAndMessages) {
       {"ansidat", {"show", "x.dat", "LOGO"}, 1, "ansidat: show draws on a terminal"},
       {"ansidat", {"list", "passwd"}, 1, "ansidat: passwd is not a screen archive"},
       {"ansidat", {"list", "/dev/zero"}, 1, "ansidat: /dev/zero is not a regular file"},
-      {"ansidat", {"pack", "o.dat", "VERYLONGNAME=a.ans"}, 2, "ansidat: 'VERYLONGNAME' is longer than the 8 characters"},
+      {"ansidat",
+       {"pack", "o.dat", "VERYLONGNAME=a.ans"},
+       2,
+       "ansidat: 'VERYLONGNAME' is longer than the 8 characters"},
       {"ansidat", {"pack", "o.dat", "=a.ans"}, 2, "ansidat: '=a.ans': an empty record name"},
       {"ansidat", {"pack", "o.dat", "LOGO="}, 2, "ansidat: 'LOGO=': no file named"},
       {"bravik-music", {"--help"}, 0, "usage: bravik-music"},
       {"bravik-music", {}, 2, "usage: bravik-music"},
       {"bravik-music", {"bogus"}, 2, "bravik-music: unknown command 'bogus'"},
       {"bravik-music", {"info", "--bogus", "song.amd"}, 2, "bravik-music info: unknown option --bogus"},
-      {"bravik-music", {"render", "song.amd", "x.wav", "--seconds", "x"}, 2, "bravik-music render: --seconds wants"},
+      {"bravik-music",
+       {"render", "song.amd", "x.wav", "--seconds", "x"},
+       2,
+       "bravik-music render: --seconds wants"},
   };
   for (const Case& c : cases) {
     std::string line = c.tool;
@@ -159,10 +166,13 @@ TEST_F(ToolSafety, AFailedWriteOfStandardOutputIsStatusOne) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"bravik-cfg", {"show"}},           {"bravik-cfg", {"set", "beerLimit=7"}},
-      {"bravik-music", {"info", "song.amd"}}, {"bravik-music", {"dump", "song.amd"}},
+      {"bravik-cfg", {"show"}},
+      {"bravik-cfg", {"set", "beerLimit=7"}},
+      {"bravik-music", {"info", "song.amd"}},
+      {"bravik-music", {"dump", "song.amd"}},
       {"bravik-music", {"log", "song.amd", "--ticks", "10"}},
-      {"ansidat", {"list", "t.dat"}},     {"ansidat", {"dump", "t.dat", "LOGO", "--text"}},
+      {"ansidat", {"list", "t.dat"}},
+      {"ansidat", {"dump", "t.dat", "LOGO", "--text"}},
       {"ansidat", {"extract", "t.dat", "LOGO"}},
   };
   for (const Case& c : cases) {
@@ -232,7 +242,8 @@ TEST_F(ToolSafety, ConcurrentSetsNeverLeaveAShortFileOrLoseAChange) {
   std::vector<pid_t> runs;
   for (int i = 0; i < 45; ++i) {
     const std::string log = "run" + std::to_string(i);
-    runs.push_back(start("bravik-cfg", {"set", changes[static_cast<std::size_t>(i) % changes.size()]}, "/dev/null", log));
+    runs.push_back(
+        start("bravik-cfg", {"set", changes[static_cast<std::size_t>(i) % changes.size()]}, "/dev/null", log));
   }
   std::vector<int> status(runs.size(), -1);
   for (std::size_t running = runs.size(); running > 0;) {

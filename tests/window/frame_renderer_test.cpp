@@ -90,7 +90,8 @@ TEST(FrameRenderer, TheCursorIsAnUnderlineInTheCellsColourThatBlinksAndCanBeHidd
   v.setCursorShape(platform::cursorUnderline);
   r.render(v, true, true);
   const auto on = cellPicture(r, 20, 10, palette(12), palette(1));
-  for (int y = 0; y < 16; ++y) EXPECT_EQ(on[static_cast<std::size_t>(y)], y == 13 || y == 14 ? "#########" : ".........") << y;
+  for (int y = 0; y < 16; ++y)
+    EXPECT_EQ(on[static_cast<std::size_t>(y)], y == 13 || y == 14 ? "#########" : ".........") << y;
   EXPECT_EQ(r.render(v, true, false), 1);
   EXPECT_EQ(cellPicture(r, 20, 10, palette(12), palette(1))[13], ".........");
   v.setCursorShape(platform::cursorHidden);
@@ -103,8 +104,9 @@ TEST(FrameRenderer, CursorShapesFollowTheVgaBios) {
     std::uint16_t shape;
     std::optional<std::pair<int, int>> lines;
   };
-  const std::vector<Case> table{{0x0607, std::pair{13, 14}}, {0x0007, std::pair{1, 14}}, {0x0D0E, std::pair{13, 14}},
-                                {0x000F, std::pair{0, 15}},  {0x2020, std::nullopt},     {0x2607, std::nullopt},
+  const std::vector<Case> table{{0x0607, std::pair{13, 14}}, {0x0007, std::pair{1, 14}},
+                                {0x0D0E, std::pair{13, 14}}, {0x000F, std::pair{0, 15}},
+                                {0x2020, std::nullopt},      {0x2607, std::nullopt},
                                 {0x0706, std::nullopt},      {0x0E1F, std::pair{14, 15}}};
   for (const Case& c : table) {
     const auto got = cursorLines(c.shape);

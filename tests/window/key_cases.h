@@ -53,7 +53,12 @@ inline const std::vector<KeyCase>& sharedKeyCases() {
       {"Alt+H", "\x1bh", SDLK_h, KMOD_LALT, {0, 35}},
       {"Alt+Q", "\x1bq", SDLK_q, KMOD_LALT, {0, 16}},
       {"Alt+M", "\x1bm", SDLK_m, KMOD_LALT, {0, 50}},
-      {"Alt+1", "\x1b" "1", SDLK_1, KMOD_LALT, {0, 120}},
+      {"Alt+1",
+       "\x1b"
+       "1",
+       SDLK_1,
+       KMOD_LALT,
+       {0, 120}},
       {"Alt+Backspace", "\x1b\x7f", SDLK_BACKSPACE, KMOD_LALT, {0, 14}},
   };
   return table;
@@ -68,11 +73,11 @@ struct TextCase {
 
 inline const std::vector<TextCase>& sharedTextCases() {
   static const std::vector<TextCase> table{
-      {"Hp", {'H', 'p'}},                                   // H and P: the game takes them as Up and Down
-      {"\xc2\xbd", {171}},                                  // one-half, the default menu key
+      {"Hp", {'H', 'p'}},   // H and P: the game takes them as Up and Down
+      {"\xc2\xbd", {171}},  // one-half, the default menu key
       {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa9\xc3\x9f", {0x84, 0x94, 0x81, 0x82, 0xE1}},
-      {"\xc3\xb8", {0xED}},                                 // ø: the slashed circle
-      {"\xe2\x82\xac", {}},                                 // the euro sign: CP437 has none
+      {"\xc3\xb8", {0xED}},  // ø: the slashed circle
+      {"\xe2\x82\xac", {}},  // the euro sign: CP437 has none
       {" !~", {' ', '!', '~'}},
   };
   return table;
@@ -81,9 +86,9 @@ inline const std::vector<TextCase>& sharedTextCases() {
 // The same in the Nordic code page 865.
 inline const std::vector<TextCase>& nordicTextCases() {
   static const std::vector<TextCase> table{
-      {"S\xc3\xb8ren", {'S', 0x9B, 'r', 'e', 'n'}},     // ø
+      {"S\xc3\xb8ren", {'S', 0x9B, 'r', 'e', 'n'}},      // ø
       {"\xc3\x98\xc3\x85\xc3\x86", {0x9D, 0x8F, 0x92}},  // Ø Å Æ
-      {"\xc2\xa4\xc2\xbd", {0xAF, 171}},                // ¤, and the menu key as in 437
+      {"\xc2\xa4\xc2\xbd", {0xAF, 171}},                 // ¤, and the menu key as in 437
       {"\xc2\xa2\xc2\xbb", {}},                          // ¢ and », which 865 has not
   };
   return table;

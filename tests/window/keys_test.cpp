@@ -1,11 +1,11 @@
 // The window and the terminal give the game the same codes for the same keys.
-#include <gtest/gtest.h>
+#include "window/keys.h"
 
 #include <SDL_keyboard.h>
+#include <gtest/gtest.h>
 
 #include "key_cases.h"
 #include "terminal/key_decoder.h"
-#include "window/keys.h"
 
 namespace bravik::window {
 namespace {
@@ -23,7 +23,8 @@ std::vector<int> codes(const std::vector<platform::KeyStroke>& keys) {
   return out;
 }
 
-std::vector<int> terminalCodes(const std::string& bytes, platform::CodePage codePage = platform::CodePage::cp437()) {
+std::vector<int> terminalCodes(const std::string& bytes,
+                               platform::CodePage codePage = platform::CodePage::cp437()) {
   terminal::KeyDecoder decoder(codePage);
   terminal::DecodedInput out;
   decoder.feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 1000, out);
@@ -59,9 +60,14 @@ TEST(Keys, TypedTextBecomesTheSameCodesInBothInEitherCodePage) {
 TEST(Keys, WindowKeysThatTypeTextGiveNoKeyPressCode) {
   // Letters, digits, Space, and AltGr combinations come through text input only; the keypad
   // types digits with Num Lock on and moves the cursor without it.
-  for (const auto& [key, modifiers] : std::vector<std::pair<SDL_Keycode, std::uint16_t>>{
-           {SDLK_a, KMOD_NONE}, {SDLK_h, KMOD_LSHIFT}, {SDLK_SPACE, KMOD_NONE}, {SDLK_5, KMOD_NONE},
-           {SDLK_q, KMOD_RALT}, {SDLK_KP_8, KMOD_NUM}, {SDLK_LSHIFT, KMOD_LSHIFT}})
+  for (const auto& [key, modifiers] :
+       std::vector<std::pair<SDL_Keycode, std::uint16_t>>{{SDLK_a, KMOD_NONE},
+                                                          {SDLK_h, KMOD_LSHIFT},
+                                                          {SDLK_SPACE, KMOD_NONE},
+                                                          {SDLK_5, KMOD_NONE},
+                                                          {SDLK_q, KMOD_RALT},
+                                                          {SDLK_KP_8, KMOD_NUM},
+                                                          {SDLK_LSHIFT, KMOD_LSHIFT}})
     EXPECT_FALSE(windowKey(key, modifiers).key.has_value()) << SDL_GetKeyName(key);
   EXPECT_EQ(windowCodes(SDLK_KP_8, KMOD_NONE), (std::vector<int>{0, 72}));
   EXPECT_EQ(windowCodes(SDLK_KP_2, KMOD_NONE), (std::vector<int>{0, 80}));

@@ -1,9 +1,8 @@
 #include "window/psf_font.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -43,12 +42,14 @@ void putUtf8(std::vector<std::uint8_t>& out, char32_t c) {
 }
 
 // Glyph g of the fixtures: every row holds g + row, so each glyph is recognisable.
-std::uint8_t fixtureRow(std::size_t glyph, int row) { return static_cast<std::uint8_t>(glyph + static_cast<std::size_t>(row)); }
+std::uint8_t fixtureRow(std::size_t glyph, int row) {
+  return static_cast<std::uint8_t>(glyph + static_cast<std::size_t>(row));
+}
 
 // A PSF2 font of `count` glyphs, 8 pixels wide; glyph g stands for the code points table[g].
 // Its rows are those of fixtureRow, plus `base` to tell two fonts apart.
-std::vector<std::uint8_t> psf2(int height, const std::vector<std::vector<char32_t>>& table, std::uint32_t width = 8,
-                               std::uint8_t base = 0) {
+std::vector<std::uint8_t> psf2(int height, const std::vector<std::vector<char32_t>>& table,
+                               std::uint32_t width = 8, std::uint8_t base = 0) {
   std::vector<std::uint8_t> out{0x72, 0xB5, 0x4A, 0x86};
   putU32(out, 0);
   putU32(out, 32);
@@ -144,8 +145,10 @@ TEST(PsfFont, MissingGlyphsAreBlankAndComeFromTheNextFont) {
   EXPECT_EQ(completed.missing(), 0);
   EXPECT_EQ(completed.row('A', 1), fixtureRow(0, 1)) << "the first font's glyph, where both have one";
   EXPECT_EQ(completed.row('B', 1), fixtureRow(255 - 'B', 1));
-  EXPECT_EQ(completed.row(0x10, 1), fixtureRow(255 - 0x10, 1)) << "the character's own code point before a look-alike's";
-  EXPECT_EQ(cellFontOf({few, parsePsf(psf1(8, reversedTable()))}).missing(), 254) << "another height lends nothing";
+  EXPECT_EQ(completed.row(0x10, 1), fixtureRow(255 - 0x10, 1))
+      << "the character's own code point before a look-alike's";
+  EXPECT_EQ(cellFontOf({few, parsePsf(psf1(8, reversedTable()))}).missing(), 254)
+      << "another height lends nothing";
 }
 
 // The console fonts' stand-ins: a glyph that a font gives to another character too loses to
@@ -186,7 +189,8 @@ TEST(PsfFont, BrokenFilesGiveAClearErrorNeverACrash) {
   auto shortHeader = psf2(16, {});
   shortHeader.resize(20);
   const std::vector<std::vector<std::uint8_t>> broken{
-      truncated, tooWide, hugeCount, badGzip, shortHeader, {}, {0x36}, {0x36, 0x04, 0x00, 0x00}, {'n', 'o', 't', ' '}};
+      truncated,           tooWide, hugeCount, badGzip, shortHeader, {}, {0x36}, {0x36, 0x04, 0x00, 0x00},
+      {'n', 'o', 't', ' '}};
   for (const auto& file : broken) EXPECT_THROW(parsePsf(file), FontError) << "file of " << file.size() << " bytes";
   // A table cut short keeps the glyphs it reached.
   auto cutTable = psf1(16, reversedTable());
@@ -208,8 +212,8 @@ TEST(PsfFont, AFolderOfOwnFontsIsUsed) {
   const auto folder = std::filesystem::temp_directory_path() / ("bravik-fonts-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   write(textFontNames()[0], gzip(psf1(16, reversedTable())));
   write(graphicsFontNames()[0], gzip(psf2(8, {})));
@@ -314,20 +318,24 @@ TEST(PsfFont, TheSystemFontsDrawTheNordicLetters) {
   if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " not installed";
   const PsfFont psf = loadPsf(file);
   const auto rowsOf = [](const CellFont& font, int c) {
-    return std::vector<std::uint8_t>(font.rows.begin() + c * font.height, font.rows.begin() + (c + 1) * font.height);
+    return std::vector<std::uint8_t>(font.rows.begin() + c * font.height,
+                                     font.rows.begin() + (c + 1) * font.height);
   };
-  for (const auto& [c, codePoint] : {std::pair{0x9B, char32_t{0x00F8}}, std::pair{0x9D, char32_t{0x00D8}}, std::pair{0xAF, char32_t{0x00A4}}}) {
+  for (const auto& [c, codePoint] :
+       {std::pair{0x9B, char32_t{0x00F8}}, std::pair{0x9D, char32_t{0x00D8}}, std::pair{0xAF, char32_t{0x00A4}}}) {
     const auto found = std::find_if(psf.unicode.begin(), psf.unicode.end(), [cp = codePoint](const auto& codes) {
       return std::find(codes.begin(), codes.end(), cp) != codes.end();
     });
     ASSERT_NE(found, psf.unicode.end());
     const auto glyph = static_cast<std::size_t>(found - psf.unicode.begin());
-    EXPECT_EQ(rowsOf(nordic->text, c), std::vector<std::uint8_t>(psf.rows.begin() + static_cast<std::ptrdiff_t>(glyph * 16),
-                                                                  psf.rows.begin() + static_cast<std::ptrdiff_t>(glyph * 16 + 16)))
+    EXPECT_EQ(rowsOf(nordic->text, c),
+              std::vector<std::uint8_t>(psf.rows.begin() + static_cast<std::ptrdiff_t>(glyph * 16),
+                                        psf.rows.begin() + static_cast<std::ptrdiff_t>(glyph * 16 + 16)))
         << "character " << c;
     EXPECT_NE(rowsOf(nordic->text, c), rowsOf(fonts->text, c)) << "character " << c << " differs from 437's";
   }
-  for (const int c : {int{'A'}, 0x10, 0xCD, 0xED}) EXPECT_EQ(rowsOf(nordic->text, c), rowsOf(fonts->text, c)) << "character " << c;
+  for (const int c : {int{'A'}, 0x10, 0xCD, 0xED})
+    EXPECT_EQ(rowsOf(nordic->text, c), rowsOf(fonts->text, c)) << "character " << c;
 }
 
 }  // namespace

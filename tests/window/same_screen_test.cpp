@@ -50,7 +50,8 @@ std::vector<std::uint8_t> archive() {
     if (in) return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   std::string bytes;
-  for (const char* name : {"LOGO", "P1", "P2", "P3", "P4", "HACKER", "MANIAC", "PIRATE", "ORGAN", "SNORP", "DRUG", "HIGH"}) {
+  for (const char* name :
+       {"LOGO", "P1", "P2", "P3", "P4", "HACKER", "MANIAC", "PIRATE", "ORGAN", "SNORP", "DRUG", "HIGH"}) {
     const std::string data = std::string("\x1b[2J\x1b[5;33;44m#") + name;
     char field[8];
     std::snprintf(field, sizeof field, "%03zu ", data.size());
@@ -60,7 +61,8 @@ std::vector<std::uint8_t> archive() {
 }
 
 // Two players from the logo to the credits, with the status screen on the way.
-std::vector<platform::VideoState> playScriptedGame(const std::function<std::function<void()>(platform::VideoState&)>& presenter) {
+std::vector<platform::VideoState> playScriptedGame(
+    const std::function<std::function<void()>(platform::VideoState&)>& presenter) {
   scripted::ScriptedMachine pc;
   const auto ansi = archive();
   pc.files.put("Ansi.dat", std::span<const std::uint8_t>(ansi));
@@ -77,8 +79,8 @@ std::vector<platform::VideoState> playScriptedGame(const std::function<std::func
   pc.keyboard.escape().text("n").escape().text("Y").pause(5000).text("x");
   PresentingKeyboard keyboard(pc.keyboard, pc.video, presenter(pc.video));
   platform::Machine& m = pc.machine;
-  platform::Machine shown{m.video, keyboard, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial, m.timer, m.opl2,
-                           m.questions};
+  platform::Machine shown{m.video,    keyboard, m.clock, m.random, m.files,    m.standardOutput,
+                          m.programs, m.serial, m.timer, m.opl2,   m.questions};
   const scripted::RunResult result = pc.run([&shown](platform::Machine&) {
     platform::Console console(shown.video, shown.keyboard, shown.clock);
     flow::Game game(shown, console, std::make_unique<flow::NoMusic>());

@@ -71,7 +71,7 @@ class Window : public ::testing::Test {
 TEST_F(Window, KeyPressesAndTypedTextFillTheKeyboardQueue) {
   press(SDLK_UP);
   press(SDLK_UNKNOWN);  // a key of a national layout, with its text
-  type("\xc3\xa9");  // é
+  type("\xc3\xa9");     // é
   press(SDLK_RETURN);
   EXPECT_EQ(next(), 0);
   EXPECT_EQ(next(), 72);

@@ -29,11 +29,13 @@ inline CellFont testFont(int height) {
 inline VgaFonts testFonts() { return VgaFonts{testFont(16), testFont(8)}; }
 
 // The system's console fonts, or nothing (the test then skips with the reason).
-inline std::optional<VgaFonts> systemFonts(std::string& why) { return findVgaFonts(platform::CodePage::cp437(), why); }
+inline std::optional<VgaFonts> systemFonts(std::string& why) {
+  return findVgaFonts(platform::CodePage::cp437(), why);
+}
 
-#define BRAVIK_REQUIRE_SYSTEM_FONTS(fonts)                                              \
-  std::string whyNoFonts;                                                              \
-  const auto fonts = ::bravik::window::testing::systemFonts(whyNoFonts);             \
+#define BRAVIK_REQUIRE_SYSTEM_FONTS(fonts)                               \
+  std::string whyNoFonts;                                                \
+  const auto fonts = ::bravik::window::testing::systemFonts(whyNoFonts); \
   if (!fonts) GTEST_SKIP() << "console fonts not installed: " << whyNoFonts
 
 // SDL without a display: the window is drawn in memory.

@@ -117,7 +117,9 @@ bool refuseTerminal(const char* command) {
   return true;
 }
 
-bool writeAll(std::span<const std::uint8_t> bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
+bool writeAll(std::span<const std::uint8_t> bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
 
 // One NAME=FILE of pack: the record name and the file it is read from.
 struct Entry {
@@ -133,7 +135,8 @@ std::variant<Entry, std::string> parseEntry(const std::string& entry, bool longN
   if (e.name.empty()) return "'" + shownName(entry) + "': an empty record name, which the game never looks for";
   if (e.path.empty()) return "'" + shownName(entry) + "': no file named";
   if (e.name.size() > screen::recordNameLength && !longNames)
-    return "'" + shownName(e.name) + "' is longer than the 8 characters the game compares (--long-names packs it anyway)";
+    return "'" + shownName(e.name) +
+           "' is longer than the 8 characters the game compares (--long-names packs it anyway)";
   return e;
 }
 
@@ -171,7 +174,8 @@ int pack(const Arguments& given) {
     }
     if (result.padded)
       error(shownName(e.path) + ": " + std::to_string(data->size()) +
-            " bytes cannot be written as a length (1000 or more ending in 0); one ^Z byte added, which shows nothing");
+            " bytes cannot be written as a length (1000 or more ending in 0); one ^Z byte added, which shows "
+            "nothing");
     if (e.name.size() > screen::recordNameLength)
       error("warning: '" + shownName(e.name) + "' is longer than 8 characters; the game compares '" +
             shownBytes(screen::comparisonName(e.name)) + "'");
@@ -218,8 +222,9 @@ int list(const Arguments& args) {
                 static_cast<unsigned long long>(record->offset));
     const auto [it, fresh] = first.emplace(screen::comparisonName(record->storedName), record->offset);
     if (!fresh)
-      std::fprintf(stderr, "ansidat: warning: the record at %llu has the name of the record at %llu; only the "
-                           "first is ever shown\n",
+      std::fprintf(stderr,
+                   "ansidat: warning: the record at %llu has the name of the record at %llu; only the "
+                   "first is ever shown\n",
                    static_cast<unsigned long long>(record->offset), static_cast<unsigned long long>(it->second));
   }
   if (!archive->readWhole()) return 1;
@@ -228,8 +233,9 @@ int list(const Arguments& args) {
     return 1;
   }
   if (scan.damagedTail())
-    std::fprintf(stderr, "ansidat: warning: damaged tail at offset %llu: the file ends inside a record (%llu bytes "
-                         "after it)\n",
+    std::fprintf(stderr,
+                 "ansidat: warning: damaged tail at offset %llu: the file ends inside a record (%llu bytes "
+                 "after it)\n",
                  static_cast<unsigned long long>(scan.tailOffset()),
                  static_cast<unsigned long long>(archive->length() - scan.tailOffset()));
   if (truncated) {
@@ -271,13 +277,15 @@ int show(const Arguments& args, platform::CodePage codePage) {
   if (!data) return 1;
   // Through the game's own path: the output channel into the real machine's ANSI driver, on
   // the 80x25 screen the terminal front end shows.
-  return terminal::runOnTerminalMachine([&](platform::Machine& machine) {
-    screen::OutputChannel channel;
-    screen::setUpChannel(channel, machine.standardOutput, machine.serial, 0);
-    machine.video.setCursorShape(platform::cursorHidden);
-    for (std::uint8_t byte : *data) screen::sendChar(channel, byte);
-    (void)machine.keyboard.readKey();
-  }, terminal::TerminalOptions{codePage});
+  return terminal::runOnTerminalMachine(
+      [&](platform::Machine& machine) {
+        screen::OutputChannel channel;
+        screen::setUpChannel(channel, machine.standardOutput, machine.serial, 0);
+        machine.video.setCursorShape(platform::cursorHidden);
+        for (std::uint8_t byte : *data) screen::sendChar(channel, byte);
+        (void)machine.keyboard.readKey();
+      },
+      terminal::TerminalOptions{codePage});
 }
 
 }  // namespace bravik::tools::ansidat

@@ -72,10 +72,10 @@ std::optional<Loaded> load(const fs::path& file, std::size_t limit) {
   if (!opened.file.valid()) {
     if (opened.error == ENOENT) return loaded;
     if (opened.notRegular)
-      complain(shownName(file.string()) + " is not a regular file (a folder, FIFO or device); the game cannot "
+      complain(shownName(file.string()) +
+               " is not a regular file (a folder, FIFO or device); the game cannot "
                "open it and plays with the defaults");
-    else
-      complain("cannot open " + shownName(file.string()) + " for reading: " + std::strerror(opened.error));
+    else complain("cannot open " + shownName(file.string()) + " for reading: " + std::strerror(opened.error));
     return std::nullopt;
   }
   bravik::host::ReadBytes read = bravik::host::readAt(opened.file.get(), 0, limit + 1);
@@ -235,7 +235,8 @@ std::variant<CommandLine, int> parse(const std::vector<std::string>& args) {
     files.insert(files.end(), after.begin(), after.end());
   }
   if (files.size() > 1) {
-    complain(line.command + " takes one FILE, not '" + shownName(files[0]) + "' and '" + shownName(files[1]) + "'");
+    complain(line.command + " takes one FILE, not '" + shownName(files[0]) + "' and '" + shownName(files[1]) +
+             "'");
     return 2;
   }
   if (!files.empty()) line.file = files[0];

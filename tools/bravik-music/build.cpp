@@ -3,9 +3,9 @@
 #include <string>
 
 #include "commands.h"
-#include "tune.h"
 #include "music_tools/song_module.h"
 #include "music_tools/song_source.h"
+#include "tune.h"
 
 namespace bravik::tools {
 

@@ -1,9 +1,10 @@
 // bravik-music check SONG...: measures what a listener would hear wrong in a song (a module
 // source or a module) and says where, so that a song is checked before anyone plays it.
+#include "check.h"
+
 #include <cstdio>
 #include <string>
 
-#include "check.h"
 #include "commands.h"
 #include "music/module_format.h"
 #include "music_tools/render_walk.h"

@@ -20,8 +20,8 @@ inline constexpr int channels = 9;
 inline constexpr double chipRate = 49716.0;
 
 struct Options {
-  bool module = false;        // the song is a module, which keeps no marks of meant harmony
-  int rowsPerBeat = 4;        // a beat of four rows; the strong beats are its first rows
+  bool module = false;  // the song is a module, which keeps no marks of meant harmony
+  int rowsPerBeat = 4;  // a beat of four rows; the strong beats are its first rows
   int beatsPerBar = 4;
   double mixRange = 24.0;     // dB: a channel this far below the mix is not heard in a chord
   bool allPositions = false;  // list every click, not the first few patterns
@@ -79,15 +79,15 @@ Performance perform(const music::Song& song, const std::vector<std::uint8_t>& mo
 
 // --- Harmony ---
 struct Clash {
-  int low = 0, high = 0;  // channels
+  int low = 0, high = 0;          // channels
   int lowNote = 0, highNote = 0;  // MIDI numbers
-  int interval = 0;  // semitones
+  int interval = 0;               // semitones
 };
 // Adds a clash to a list unless the same channels already clash on the same notes there.
 void addClash(std::vector<Clash>& clashes, const Clash& clash);
 
 struct ClashRow {
-  Place place;                      // the first time it is heard
+  Place place;                         // the first time it is heard
   std::vector<std::size_t> positions;  // every song position that plays it
   bool strong = false, meant = false, glide = false;
   std::vector<Clash> clashes;
@@ -112,9 +112,9 @@ struct ChannelClicks {
   std::string instrument;  // of the channel's most used note start
   bool pitched = false;
   std::size_t notes = 0, clicks = 0, bursts = 0;
-  double highShare = 0;     // of the energy above 8 kHz, the part in the 3 ms after note starts
-  double previousDb = 0;    // the previous note's level at a click, against the new note
-  std::vector<Place> where; // the clicking notes
+  double highShare = 0;      // of the energy above 8 kHz, the part in the 3 ms after note starts
+  double previousDb = 0;     // the previous note's level at a click, against the new note
+  std::vector<Place> where;  // the clicking notes
 };
 std::vector<ChannelClicks> checkClicks(const Performance& p);
 

@@ -11,11 +11,11 @@
 namespace bravik::tools::check {
 namespace {
 
-constexpr std::uint64_t window = 149;   // 3 ms of chip samples
-constexpr double steeper = 4;           // a step this many times the waveform's own steepest
-constexpr double smallestStep = 32;     // sample units: about -60 dBFS, inaudible below
-constexpr double burstRatio = 4;        // 6 dB more energy above 8 kHz than either side
-constexpr double quietestBurst = -70;   // dBFS of the high band
+constexpr std::uint64_t window = 149;  // 3 ms of chip samples
+constexpr double steeper = 4;          // a step this many times the waveform's own steepest
+constexpr double smallestStep = 32;    // sample units: about -60 dBFS, inaudible below
+constexpr double burstRatio = 4;       // 6 dB more energy above 8 kHz than either side
+constexpr double quietestBurst = -70;  // dBFS of the high band
 
 // The largest difference between two neighbouring samples of x[from, to): how steep the
 // waveform itself gets (its steepest, so that a bright wave's own edges are no click).
@@ -28,7 +28,8 @@ double largestStep(const std::vector<std::int16_t>& x, std::uint64_t from, std::
 
 double energy(const std::vector<std::int16_t>& x, std::uint64_t from, std::uint64_t to) {
   double sum = 0;
-  for (std::uint64_t i = from; i < std::min<std::uint64_t>(to, x.size()); ++i) sum += static_cast<double>(x[i]) * x[i];
+  for (std::uint64_t i = from; i < std::min<std::uint64_t>(to, x.size()); ++i)
+    sum += static_cast<double>(x[i]) * x[i];
   return sum;
 }
 
@@ -68,7 +69,8 @@ ChannelClicks channelClicks(const Performance& p, int c) {
     ++out.notes;
     out.pitched = out.pitched || note.pitched;
     if (tick.row)
-      if (const music::SongCell& cell = p.cell(*tick.row, c); cell && cell->instrument) ++instruments[cell->instrument];
+      if (const music::SongCell& cell = p.cell(*tick.row, c); cell && cell->instrument)
+        ++instruments[cell->instrument];
     const std::uint64_t before = note.firstWrite > window ? note.firstWrite - window : 0;
     const std::uint64_t start = note.keyOn, after = note.keyOn + 5;
     const double step = largestStep(x, note.firstWrite, after);
@@ -80,7 +82,8 @@ ChannelClicks channelClicks(const Performance& p, int c) {
       previousDb += energyDb(now > 0 ? energy(x, before, note.firstWrite) / now : 0);
     }
     const double burst = high.mean(start, start + window);
-    if (burst > burstRatio * std::max(high.mean(before, note.firstWrite), high.mean(start + window, start + 2 * window)) &&
+    if (burst > burstRatio *
+                    std::max(high.mean(before, note.firstWrite), high.mean(start + window, start + 2 * window)) &&
         dbfs(std::sqrt(burst)) > quietestBurst)
       ++out.bursts;
     if (tick.firstPass) {

@@ -69,7 +69,8 @@ void findClashes(const Tick& tick, const Options& options, RowFindings& row) {
 
 void addClash(std::vector<Clash>& clashes, const Clash& clash) {
   const auto same = [&](const Clash& c) {
-    return std::tie(c.low, c.high, c.lowNote, c.highNote) == std::tie(clash.low, clash.high, clash.lowNote, clash.highNote);
+    return std::tie(c.low, c.high, c.lowNote, c.highNote) ==
+           std::tie(clash.low, clash.high, clash.lowNote, clash.highNote);
   };
   if (std::find_if(clashes.begin(), clashes.end(), same) == clashes.end()) clashes.push_back(clash);
 }
@@ -83,8 +84,8 @@ Pitch chipPitch(std::uint16_t fNumber, std::uint8_t block) {
   for (int midi = guess - 1; midi <= guess + 1; ++midi) {
     const int n = ((midi % 12) + 12) % 12;
     const int b = midi / 12 - 1;
-    const double cents =
-        1200 * (std::log2(static_cast<double>(fNumber)) + block - std::log2(static_cast<double>(music::fNumberTable[n])) - b);
+    const double cents = 1200 * (std::log2(static_cast<double>(fNumber)) + block -
+                                 std::log2(static_cast<double>(music::fNumberTable[n])) - b);
     if (std::abs(cents) < std::abs(best.cents)) best = {midi, static_cast<int>(std::lround(cents))};
   }
   return best;
@@ -112,7 +113,8 @@ Harmony checkHarmony(const Performance& p, const Options& options) {
     const Place at = p.place(*tick.row);
     const auto off = offScale(tick, options);
     for (int c = 0; c < channels; ++c)
-      if (off[c]) offPitch.try_emplace({at.pattern, at.row, c}, OffPitch{at, c, off[c]->midi, off[c]->cents, false});
+      if (off[c])
+        offPitch.try_emplace({at.pattern, at.row, c}, OffPitch{at, c, off[c]->midi, off[c]->cents, false});
     if (tick.end == p.seamSample) atSeam = off;
   }
   // Still off the scale in the last tick before the jump back: it sounds into the loop seam.

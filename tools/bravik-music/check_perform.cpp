@@ -30,7 +30,8 @@ bool pitchedNote(const music::Song& song, const music::SongEvent& e) {
   const auto& r = song.instruments[e.instrument - 1u].registers;
   const int feedback = (r[10] >> 1) & 7;
   if (feedback == 7 || (feedback == 6 && (r[0] & 0x0F) >= 8)) return false;
-  const bool slid = (e.effect == music::Effect::slideDown || e.effect == music::Effect::slideUp) && e.parameter != 0;
+  const bool slid =
+      (e.effect == music::Effect::slideDown || e.effect == music::Effect::slideUp) && e.parameter != 0;
   return !(slid && (r[5] & 0x20) == 0);
 }
 
@@ -84,8 +85,7 @@ void followRegisters(Performance& p) {
         firstWriteTick[c] = w.tick;
         firstWrite[c] = w.sample;
       }
-      if (c >= 0 && (w.reg & 0xF0) == 0xB0 && (w.value & 0x20) != 0 && (regs[w.reg] & 0x20) == 0 &&
-          w.tick != 0) {
+      if (c >= 0 && (w.reg & 0xF0) == 0xB0 && (w.value & 0x20) != 0 && (regs[w.reg] & 0x20) == 0 && w.tick != 0) {
         const music::SongCell& cell = tick.row ? p.cell(*tick.row, c) : music::SongCell{};
         if (startsNote(cell)) pitched[c] = pitchedNote(p.song, *cell);
         p.notes.push_back({c, t, firstWrite[c], w.sample, pitched[c]});

@@ -1,7 +1,7 @@
 // Repetition: how many different patterns and bars the loop plays, and how often the same bar
 // comes back in an hour of play.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -51,8 +51,8 @@ BarCount mostOf(const std::map<BarCells, Seen>& bars, double loopSeconds) {
   const Seen* most = nullptr;
   for (const auto& [cells, seen] : bars)
     if (most == nullptr || seen.times > most->times ||
-        (seen.times == most->times && std::tie(seen.first.position, seen.first.row) <
-                                          std::tie(most->first.position, most->first.row)))
+        (seen.times == most->times &&
+         std::tie(seen.first.position, seen.first.row) < std::tie(most->first.position, most->first.row)))
       most = &seen;
   return most != nullptr ? countOf(*most, loopSeconds) : BarCount{};
 }

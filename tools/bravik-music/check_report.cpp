@@ -27,12 +27,9 @@ std::string format(const char* f, ...) {
 
 std::string intervalName(int interval) {
   switch (interval % 12) {
-    case 1:
-      return interval > 12 ? "minor ninth" : "minor second";
-    case 11:
-      return "major seventh";
-    default:
-      return "tritone";
+    case 1: return interval > 12 ? "minor ninth" : "minor second";
+    case 11: return "major seventh";
+    default: return "tritone";
   }
 }
 
@@ -79,8 +76,10 @@ void lengthSection(std::string& out, const Performance& p) {
 }
 
 void harmonySection(std::string& out, const Harmony& h, const Options& options) {
-  const std::size_t meant = static_cast<std::size_t>(std::count_if(h.rows.begin(), h.rows.end(), [](const ClashRow& r) { return r.meant; }));
-  const std::size_t glides = static_cast<std::size_t>(std::count_if(h.rows.begin(), h.rows.end(), [](const ClashRow& r) { return r.glide && !r.meant; }));
+  const std::size_t meant = static_cast<std::size_t>(
+      std::count_if(h.rows.begin(), h.rows.end(), [](const ClashRow& r) { return r.meant; }));
+  const std::size_t glides = static_cast<std::size_t>(
+      std::count_if(h.rows.begin(), h.rows.end(), [](const ClashRow& r) { return r.glide && !r.meant; }));
   out += format("\nharmony: %zu of the %zu rows played clash, %zu of them on strong beats\n", h.clashRowsPlayed,
                 h.rowsPlayed, h.strongClashRowsPlayed);
   out += format("  by pattern and row: %zu clash, %zu on strong beats and not meant; %zu meant, %zu in glides\n",
@@ -105,8 +104,8 @@ void harmonySection(std::string& out, const Harmony& h, const Options& options) 
     out += format("  pattern %zu row%s %zu", first.place.pattern, j - i > 1 ? "s" : "", first.place.row);
     if (j - i > 1) out += format("-%zu", last.place.row);
     out += " (" + positionList(first.positions) + "): " +
-           (strong.empty() ? std::string("off the beat") : (j - i > 1 ? "strong beats" : "strong beat") +
-                                                               (j - i > 1 ? strong : ""));
+           (strong.empty() ? std::string("off the beat")
+                           : (j - i > 1 ? "strong beats" : "strong beat") + (j - i > 1 ? strong : ""));
     if (first.meant) out += ", meant";
     if (first.glide) out += ", glide";
     out += "\n   ";
@@ -122,7 +121,8 @@ void harmonySection(std::string& out, const Harmony& h, const Options& options) 
     // A run of rows of one channel in one pattern is one line.
     std::size_t j = i + 1;
     while (j < h.offPitch.size() && h.offPitch[j].channel == h.offPitch[i].channel &&
-           h.offPitch[j].place.pattern == h.offPitch[i].place.pattern && h.offPitch[j].place.row == h.offPitch[j - 1].place.row + 1)
+           h.offPitch[j].place.pattern == h.offPitch[i].place.pattern &&
+           h.offPitch[j].place.row == h.offPitch[j - 1].place.row + 1)
       ++j;
     const OffPitch& first = h.offPitch[i];
     const OffPitch& last = h.offPitch[j - 1];
@@ -163,10 +163,13 @@ void levelSection(std::string& out, const Level& l) {
   out += format("\nlevel: peak %.1f dBFS, RMS %.1f dBFS, %zu clipped samples, DC %+.2f%%, %.0f silent seconds\n",
                 l.peakDb, l.rmsDb, l.clipped, 100 * l.dcShare, l.silentSeconds);
   out += "  RMS per second (dBFS):";
-  for (std::size_t i = 0; i < l.perSecond.size(); ++i) out += format("%s%.0f", i % 20 ? " " : "\n   ", l.perSecond[i]);
+  for (std::size_t i = 0; i < l.perSecond.size(); ++i)
+    out += format("%s%.0f", i % 20 ? " " : "\n   ", l.perSecond[i]);
   out += "\n  energy by band:";
-  static constexpr const char* names[] = {"<60 Hz", "60-120", "120-250", "250-500", "500-1k", "1k-2k", "2k-4k", "4k-8k", ">8k"};
-  for (std::size_t b = 0; b < l.bands.share.size(); ++b) out += format(" %s %s", names[b], percent(l.bands.share[b]).c_str());
+  static constexpr const char* names[] = {"<60 Hz", "60-120", "120-250", "250-500", "500-1k",
+                                          "1k-2k",  "2k-4k",  "4k-8k",   ">8k"};
+  for (std::size_t b = 0; b < l.bands.share.size(); ++b)
+    out += format(" %s %s", names[b], percent(l.bands.share[b]).c_str());
   out += "\n  channels (RMS alone, note range, energy below 120 Hz):\n";
   for (const ChannelLow& c : l.channels) {
     if (c.notes == 0) continue;
@@ -177,16 +180,17 @@ void levelSection(std::string& out, const Level& l) {
 }
 
 void repetitionSection(std::string& out, const Repetition& r) {
-  out += format("\nrepetition: %zu of %zu patterns played; the loop (%.2f s, %zu rows) has %zu bars, %zu different\n",
-                r.patternsPlayed, r.patterns, r.loopSeconds, r.loopRows, r.bars, r.distinctBars);
+  out +=
+      format("\nrepetition: %zu of %zu patterns played; the loop (%.2f s, %zu rows) has %zu bars, %zu different\n",
+             r.patternsPlayed, r.patterns, r.loopSeconds, r.loopRows, r.bars, r.distinctBars);
   out += format("  the loop's opening bar (pattern %zu row %zu) plays %zu times a loop, %.0f times an hour\n",
                 r.opening.place.pattern, r.opening.place.row, r.opening.timesPerLoop, r.opening.perHour);
   out += format("  the most played bar (pattern %zu row %zu) plays %zu times a loop, %.0f times an hour\n",
                 r.most.place.pattern, r.most.place.row, r.most.timesPerLoop, r.most.perHour);
   for (const ChannelRepeat& c : r.channels) {
     if (c.bars == 0) continue;
-    out += format("   ch %d plays in %zu bars; its most played bar (pattern %zu row %zu) in %zu of them\n", c.channel,
-                  c.bars, c.most.place.pattern, c.most.place.row, c.most.timesPerLoop);
+    out += format("   ch %d plays in %zu bars; its most played bar (pattern %zu row %zu) in %zu of them\n",
+                  c.channel, c.bars, c.most.place.pattern, c.most.place.row, c.most.timesPerLoop);
   }
 }
 
@@ -202,11 +206,12 @@ std::vector<std::string> Report::faults() const {
 }
 
 Report checkPerformance(const Performance& p, const Options& options) {
-  return {checkHarmony(p, options), checkClicks(p), checkSeam(p, options), checkLevel(p), checkRepetition(p, options)};
+  return {checkHarmony(p, options), checkClicks(p), checkSeam(p, options), checkLevel(p),
+          checkRepetition(p, options)};
 }
 
-std::string reportText(const std::string& name, const music::Song& song, const Performance& p, const Report& report,
-                       const Options& options) {
+std::string reportText(const std::string& name, const music::Song& song, const Performance& p,
+                       const Report& report, const Options& options) {
   std::string out = "== " + shownName(name);
   if (!song.title.empty()) out += ": \"" + shownBytes(song.title) + "\"";
   out += "\n";

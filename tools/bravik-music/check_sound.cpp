@@ -34,8 +34,8 @@ Bands bandsOf(std::span<const std::int16_t> x) {
   double total = 0;
   for (std::size_t k = 1; k < power.size(); ++k) {
     const double hz = static_cast<double>(k) * chipRate / spectrumSize;
-    const auto band = static_cast<std::size_t>(
-        std::upper_bound(Bands::edges.begin(), Bands::edges.end(), hz) - Bands::edges.begin());
+    const auto band = static_cast<std::size_t>(std::upper_bound(Bands::edges.begin(), Bands::edges.end(), hz) -
+                                               Bands::edges.begin());
     bands.share[band] += power[k];
     total += power[k];
   }

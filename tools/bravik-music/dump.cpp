@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "tune.h"
 #include "music_tools/song_module.h"
 #include "music_tools/song_source.h"
+#include "tune.h"
 
 namespace bravik::tools {
 
@@ -39,7 +39,9 @@ int dumpCommand(Arguments args) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
   }
   const std::string output(args[1]);
-  return writeOutput("dump", output, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ? 0 : 1;
+  return writeOutput("dump", output, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+             ? 0
+             : 1;
 }
 
 }  // namespace bravik::tools

@@ -28,18 +28,18 @@ void printLength(const music::SongWalk& walk) {
     return;
   }
   std::printf(", then it repeats from position %u, row %u", loop.position, loop.row);
-  if (walk.loopIndex == 0)
-    std::printf(" (the whole song)\n");
+  if (walk.loopIndex == 0) std::printf(" (the whole song)\n");
   else
-    std::printf("\n        the repeated part: %zu rows, %.2f s\n",
-                walk.rows.size() - walk.loopIndex, walk.loopSeconds());
+    std::printf("\n        the repeated part: %zu rows, %.2f s\n", walk.rows.size() - walk.loopIndex,
+                walk.loopSeconds());
   std::printf("        ticks until the repeat: %llu from the start of the song\n",
               static_cast<unsigned long long>(walk.endTick));
 }
 
 void printInstruments(const std::optional<music::Song>& song, const music::ModuleView& module) {
-  std::printf("\ninstruments (bytes for 20h 40h 60h 80h E0h of the modulator, the same of the "
-              "carrier, C0h):\n");
+  std::printf(
+      "\ninstruments (bytes for 20h 40h 60h 80h E0h of the modulator, the same of the "
+      "carrier, C0h):\n");
   for (int n = 1; n <= music::layout::instrumentCount; ++n) {
     bool empty = true;
     for (int k = 0; k < 11; ++k) empty = empty && module.instrumentRegister(n, k) == 0;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "tune.h"
 #include "music/module_format.h"
 #include "music_tools/register_log.h"
+#include "tune.h"
 
 namespace bravik::tools {
 namespace {

@@ -47,5 +47,6 @@ int run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bravik::tools::finishStandardOutput("bravik-music", run(std::vector<std::string_view>(argv + 1, argv + argc)));
+  return bravik::tools::finishStandardOutput("bravik-music",
+                                             run(std::vector<std::string_view>(argv + 1, argv + argc)));
 }

@@ -79,7 +79,9 @@ struct ChannelView {
 ChannelView channelView(const opl2::Chip& chip, int c) {
   const int modulator = (c / 3) * 6 + c % 3;
   const auto attenuation = [&](int slot) {
-    const int tl = chip.registerValue(static_cast<std::uint8_t>(0x40 + opl2::slotOffset[static_cast<std::size_t>(slot)])) & 0x3F;
+    const int tl =
+        chip.registerValue(static_cast<std::uint8_t>(0x40 + opl2::slotOffset[static_cast<std::size_t>(slot)])) &
+        0x3F;
     return chip.envelope(slot) + 4 * tl;  // both in 0.1875 dB steps
   };
   int att = attenuation(modulator + 3);
@@ -107,8 +109,8 @@ void draw(const Tune& tune, const Frame& f, std::uint32_t rate, double latency) 
   std::string out = "\x1b[H";
   char line[160];
   const double seconds = static_cast<double>(f.samples) / card::SoundClock::sampleRate;
-  std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n", shownName(tune.file).c_str(),
-                rate, latency * 1000);
+  std::snprintf(line, sizeof line, "bravik-music play  %s  (%u Hz, %.0f ms)\x1b[K\n\n",
+                shownName(tune.file).c_str(), rate, latency * 1000);
   out += line;
   if (f.module)
     std::snprintf(line, sizeof line,

@@ -1,5 +1,7 @@
 // bravik-music render FILE OUT.wav: a WAV file of a module (or of a VGM file of YM3812 writes)
 // played through the OPL2 emulator, with a progress bar on a terminal.
+#include "music_tools/render.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "card/resampler.h"
-#include "music_tools/render.h"
 #include "platform/emulated_card.h"
 #include "support/files.h"
 #include "tune.h"
@@ -62,8 +63,8 @@ class Progress {
     if (percent == last_) return;
     last_ = percent;
     const int width = 40, filled = percent * width / 100;
-    std::fprintf(stderr, "\r[%.*s%.*s] %3d%%", filled, "########################################",
-                 width - filled, "........................................", percent);
+    std::fprintf(stderr, "\r[%.*s%.*s] %3d%%", filled, "########################################", width - filled,
+                 "........................................", percent);
     if (percent == 100) std::fprintf(stderr, "\n");
     std::fflush(stderr);
   }
@@ -104,7 +105,8 @@ std::optional<std::string> lengthProblem(const std::string& file, std::uint64_t 
   const std::uint64_t samples = (chipSamples * rate + chipRate - 1) / chipRate;
   if (samples > music::maxWavSamples)
     return hours(seconds) + " at " + std::to_string(rate) + " Hz are more samples than a WAV file can hold (" +
-           hours(static_cast<double>(music::maxWavSamples) / rate) + " at this rate): give --seconds or a lower --rate";
+           hours(static_cast<double>(music::maxWavSamples) / rate) +
+           " at this rate): give --seconds or a lower --rate";
   return std::nullopt;
 }
 
@@ -161,7 +163,8 @@ int renderCommand(Arguments args) {
   const std::string& name = line.positional[1];
   OutputFile file(name);
   Performance performance(*tune, length->loops);
-  if (!writeWav(file, performance, chipSamples, *rate) || !file.finish()) return fail("render", name + ": " + file.error());
+  if (!writeWav(file, performance, chipSamples, *rate) || !file.finish())
+    return fail("render", name + ": " + file.error());
   return 0;
 }
 

@@ -26,8 +26,7 @@ bool writeOutput(std::string_view command, const std::string& file, std::span<co
   return false;
 }
 
-std::optional<std::string> parseCommandLine(Arguments args,
-                                            std::initializer_list<std::string_view> valued,
+std::optional<std::string> parseCommandLine(Arguments args, std::initializer_list<std::string_view> valued,
                                             CommandLine& out) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
@@ -55,8 +54,7 @@ int fail(std::string_view command, const std::string& message) {
 std::optional<double> parseNumber(std::string_view text, double low, double high) {
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   if (value < low || value > high) return std::nullopt;
   return value;
 }
@@ -135,8 +133,7 @@ void warnSkipped(std::string_view command, const Tune& tune) {
 
 std::string noteName(std::uint32_t fnum, std::uint32_t block) {
   if (fnum == 0) return "---";
-  static constexpr const char* names[] = {"C-", "C#", "D-", "D#", "E-", "F-",
-                                          "F#", "G-", "G#", "A-", "A#", "B-"};
+  static constexpr const char* names[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
   const double hz = fnum * double{card::SoundClock::sampleRate} / std::ldexp(1.0, 20 - static_cast<int>(block));
   const long midi = std::lround(69 + 12 * std::log2(hz / 440.0));
   if (midi < 0 || midi > 127) return "???";

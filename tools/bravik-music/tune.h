@@ -35,8 +35,7 @@ struct CommandLine {
 };
 
 // Options in `valued` take the next argument. Returns why the line is wrong, if it is.
-std::optional<std::string> parseCommandLine(Arguments args,
-                                            std::initializer_list<std::string_view> valued,
+std::optional<std::string> parseCommandLine(Arguments args, std::initializer_list<std::string_view> valued,
                                             CommandLine& out);
 
 // "bravik-music COMMAND: message" on stderr, the message shown as text (file names and what

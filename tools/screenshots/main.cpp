@@ -39,11 +39,13 @@ bool graphicsMode(const VideoState& v) { return v.mode == platform::modeGraphics
 class CameraKeyboard final : public platform::WatchedKeyboard {
  public:
   CameraKeyboard(platform::Keyboard& keys, const VideoState& video, const std::vector<Shot>& shots)
-      : WatchedKeyboard(keys, [this](Call call) {
-          look();
-          if (call == Call::read) ++read_;
-        }),
-        video_(video), shots_(shots) {}
+      : WatchedKeyboard(keys,
+                        [this](Call call) {
+                          look();
+                          if (call == Call::read) ++read_;
+                        }),
+        video_(video),
+        shots_(shots) {}
   const std::map<std::string, VideoState>& pictures() const { return pictures_; }
 
  private:
@@ -69,8 +71,9 @@ struct Scene {
     pc.clock.setIdleLimit(120'000);
   }
   // Names the picture of the screen the player sees when the next scripted key is pressed.
-  void shoot(const std::string& name, bool last = true,
-             std::function<bool(const VideoState&)> wanted = [](const VideoState&) { return true; }) {
+  void shoot(
+      const std::string& name, bool last = true,
+      std::function<bool(const VideoState&)> wanted = [](const VideoState&) { return true; }) {
     shots.push_back(Shot{name, pc.keyboard.pending(), last, std::move(wanted)});
   }
   void player(const char* name) { pc.keyboard.enter().text(name).enter(); }
@@ -93,14 +96,15 @@ struct Scene {
   std::map<std::string, VideoState> play() {
     CameraKeyboard camera(pc.keyboard, pc.video, shots);
     platform::Machine& m = pc.machine;
-    platform::Machine filmed{m.video, camera, m.clock, m.random, m.files, m.standardOutput, m.programs, m.serial,
-                             m.timer, m.opl2, m.questions};
+    platform::Machine filmed{m.video,    camera,   m.clock, m.random, m.files,    m.standardOutput,
+                             m.programs, m.serial, m.timer, m.opl2,   m.questions};
     const scripted::RunResult result = pc.run([&filmed](platform::Machine&) {
       platform::Console console(filmed.video, filmed.keyboard, filmed.clock);
       flow::Game game(filmed, console, std::make_unique<flow::NoMusic>());
       flow::runProgram(game);
     });
-    if (result.status != 0) throw std::runtime_error("the scripted game ended with status " + std::to_string(result.status));
+    if (result.status != 0)
+      throw std::runtime_error("the scripted game ended with status " + std::to_string(result.status));
     return camera.pictures();
   }
 
@@ -132,8 +136,8 @@ std::map<std::string, VideoState> twoPlayerGame(const std::vector<std::uint8_t>&
   return s.play();
 }
 
-std::map<std::string, VideoState> boardGame(const std::vector<std::uint8_t>& archive, std::vector<const char*> names,
-                                            const std::string& picture) {
+std::map<std::string, VideoState> boardGame(const std::vector<std::uint8_t>& archive,
+                                            std::vector<const char*> names, const std::string& picture) {
   Scene s(archive);
   for (const char* name : names) s.player(name);
   if (names.size() < 4) s.player("");
@@ -171,9 +175,11 @@ int main(int argc, char** argv) {
     std::map<std::string, VideoState> pictures = twoPlayerGame(archive);
     pictures.merge(boardGame(archive, {"cy", "di", "eve"}, "board-3"));
     pictures.merge(boardGame(archive, {"al", "bea", "cid", "dot"}, "board-4"));
-    for (const char* name : {"logo", "gallery", "board-2", "board-3", "board-4", "status", "highscores", "credits"}) {
+    for (const char* name :
+         {"logo", "gallery", "board-2", "board-3", "board-4", "status", "highscores", "credits"}) {
       const auto found = pictures.find(name);
-      if (found == pictures.end()) throw std::runtime_error(std::string("the scripted games never showed ") + name);
+      if (found == pictures.end())
+        throw std::runtime_error(std::string("the scripted games never showed ") + name);
       const auto file = out / (std::string(name) + ".png");
       window::writeScreenshot(file, found->second, *fonts);
       std::cout << "wrote " << file.string() << '\n';

@@ -25,7 +25,8 @@ inline constexpr int interruptedStatus = 130;
 class BrowserSession final : public host::FrontEndKeyboard, public platform::Questions {
  public:
   // The fonts draw the code page's glyphs, and typed text comes in it.
-  BrowserSession(platform::VideoState& video, window::VgaFonts fonts, platform::CodePage codePage, BrowserCard& card);
+  BrowserSession(platform::VideoState& video, window::VgaFonts fonts, platform::CodePage codePage,
+                 BrowserCard& card);
 
   void flush() override;
   // The on-screen buttons answer what the game asks; the page shows them with the wait's frame.

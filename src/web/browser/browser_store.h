@@ -9,7 +9,9 @@ namespace bravik::web {
 class BrowserStore final : public KeyValueStore {
  public:
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) override { return page::storageGet(key); }
-  bool set(std::string_view key, std::span<const std::uint8_t> bytes) override { return page::storageSet(key, bytes); }
+  bool set(std::string_view key, std::span<const std::uint8_t> bytes) override {
+    return page::storageSet(key, bytes);
+  }
   std::vector<std::string> keys() override { return page::storageKeys(); }
 };
 

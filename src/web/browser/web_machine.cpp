@@ -7,7 +7,8 @@ namespace bravik::web {
 namespace {
 
 std::optional<host::FrozenTimeOfDay> pageClock(platform::Clock& system) {
-  if (const auto time = page::replayClock()) return std::optional<host::FrozenTimeOfDay>(std::in_place, system, *time);
+  if (const auto time = page::replayClock())
+    return std::optional<host::FrozenTimeOfDay>(std::in_place, system, *time);
   return std::nullopt;
 }
 
@@ -27,17 +28,10 @@ WebMachine::WebMachine(window::VgaFonts fonts, platform::CodePage codePage)
       folder_(gameFolder),
       files_(folder_, store_),
       ansi_(video_),
-      machine_{video_,
-               session_,
-               frozenClock_ ? static_cast<platform::Clock&>(*frozenClock_) : systemClock_,
-               *random_,
-               files_,
-               ansi_,
-               programs_,
-               serial_,
-               card_,
-               card_,
-               session_} {
+      machine_{video_,    session_, frozenClock_ ? static_cast<platform::Clock&>(*frozenClock_) : systemClock_,
+               *random_,  files_,   ansi_,
+               programs_, serial_,  card_,
+               card_,     session_} {
   files_.restore();
 }
 

@@ -15,7 +15,8 @@ EMSCRIPTEN_KEEPALIVE ChipEngine* chip_create(unsigned outputRate) {
 }
 
 EMSCRIPTEN_KEEPALIVE void chip_write(ChipEngine* engine, double sample, int reg, int value) {
-  engine->write(static_cast<std::uint64_t>(sample), static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+  engine->write(static_cast<std::uint64_t>(sample), static_cast<std::uint8_t>(reg),
+                static_cast<std::uint8_t>(value));
 }
 
 // The next frames, scaled to [-1, 1]; the pointer stays valid until the next call.
@@ -27,5 +28,7 @@ EMSCRIPTEN_KEEPALIVE double chip_position(ChipEngine* engine) { return static_ca
 
 EMSCRIPTEN_KEEPALIVE double chip_peak(ChipEngine* engine) { return engine->takePeak(); }
 
-EMSCRIPTEN_KEEPALIVE double chip_late_writes(ChipEngine* engine) { return static_cast<double>(engine->lateWrites()); }
+EMSCRIPTEN_KEEPALIVE double chip_late_writes(ChipEngine* engine) {
+  return static_cast<double>(engine->lateWrites());
+}
 }

@@ -1,12 +1,13 @@
 // The game in a browser page: the page's code page and the fonts built into the page for it,
 // the web machine, and the end of the run reported to the page (which offers a new game).
+#include "flow/game.h"
+
 #include <emscripten.h>
 
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "flow/game.h"
 #include "host/program_ending.h"
 #include "web/browser/page.h"
 #include "web/browser/web_machine.h"

@@ -63,7 +63,8 @@ TEST(BrowserCard, StampedWritesGiveTheDesktopsSamples) {
     std::size_t done = 0;
     for (int report = 0; done < samples; ++report) {
       for (const TimedWrite& w : browser.reportedAt(done)) queue.pushAt(w.sample, w.reg, w.value);
-      const std::size_t step = std::min<std::size_t>(samples - done, 900 + static_cast<std::size_t>(report % 7) * 97);
+      const std::size_t step =
+          std::min<std::size_t>(samples - done, 900 + static_cast<std::size_t>(report % 7) * 97);
       queue.render(chip, std::span(got).subspan(done, step));
       done += step;
     }

@@ -79,9 +79,14 @@ TEST(BrowserKeys, TheSameCodesAsTheWindowAndTheTerminal) {
 }
 
 TEST(BrowserKeys, KeysThatTypeTextGiveNoKeyPressCode) {
-  for (const auto& [key, code] : std::vector<std::pair<const char*, const char*>>{
-           {"a", "KeyA"}, {"H", "KeyH"}, {" ", "Space"}, {"5", "Digit5"}, {"8", "Numpad8"}, {"Shift", "ShiftLeft"},
-           {"Dead", "BracketLeft"}, {"\xc2\xbd", "Backquote"}})
+  for (const auto& [key, code] : std::vector<std::pair<const char*, const char*>>{{"a", "KeyA"},
+                                                                                  {"H", "KeyH"},
+                                                                                  {" ", "Space"},
+                                                                                  {"5", "Digit5"},
+                                                                                  {"8", "Numpad8"},
+                                                                                  {"Shift", "ShiftLeft"},
+                                                                                  {"Dead", "BracketLeft"},
+                                                                                  {"\xc2\xbd", "Backquote"}})
     EXPECT_FALSE(browserKey(key, code, 0).key.has_value()) << key;
 }
 

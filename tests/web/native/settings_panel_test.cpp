@@ -49,9 +49,12 @@ TEST(SettingsPanel, AllChangesOrNone) {
   expected.beerLimit = 20;
   EXPECT_EQ(stored(store), expected);
 
-  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"sipsPerBeer=3", "beerLimit=0"}, {"creditName=\xe2\x82\xac"}, {"menuKey=00"}, {"colour=red"},
-           {"creditName=123456789012345678901"}}) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"sipsPerBeer=3", "beerLimit=0"},
+                                             {"creditName=\xe2\x82\xac"},
+                                             {"menuKey=00"},
+                                             {"colour=red"},
+                                             {"creditName=123456789012345678901"}}) {
     const PanelView refused = changeStoredSettings(store, bad, cp437);
     EXPECT_FALSE(refused.ok) << bad.front();
     EXPECT_NE(refused.message.find("nothing changed"), std::string::npos) << refused.message;
@@ -65,7 +68,9 @@ TEST(SettingsPanel, TheFieldsItOffersReadBackAsTheSameSettings) {
     MemoryStore store;
     state::Settings s = state::defaultSettings();
     s.menuKey = menuKey;
-    s.creditName = "\x8e" "rger";  // Ä
+    s.creditName =
+        "\x8e"
+        "rger";  // Ä
     s.musicOn = 0;
     store.values[storageKey(state::settingsFileName)] = state::replaceSettingsRecord(s, {});
     const PanelView view = showStoredSettings(store, cp437);

@@ -44,7 +44,8 @@ TEST(StoredFiles, WrittenFilesComeBackAfterAReload) {
   }
   PageLoad second(store);
   EXPECT_EQ(second.restored, 1);
-  EXPECT_EQ(second.files.read("highscore.lst", platform::OpenMode::readWrite, anyLength).bytes, bytes("ten scores"));
+  EXPECT_EQ(second.files.read("highscore.lst", platform::OpenMode::readWrite, anyLength).bytes,
+            bytes("ten scores"));
   EXPECT_EQ(second.files.read("Ansi.dat", platform::OpenMode::read, anyLength).bytes, bytes("pictures"));
   EXPECT_EQ(store.values.size(), 1u);
 }
@@ -98,7 +99,10 @@ TEST(StoredFiles, TwoPagesOpenAtOnceKeepBothGamesScores) {
 
 TEST(StoredFiles, OnlyTheGamesKeysAreFiles) {
   EXPECT_EQ(storedFileName(storageKey("bravik.cfg")), "bravik.cfg");
-  EXPECT_EQ(storedFileName(storageKey("\x8e" "BLE.LST")), "\x8e" "BLE.LST");  // CP437 in the name
+  EXPECT_EQ(storedFileName(storageKey("\x8e"
+                                      "BLE.LST")),
+            "\x8e"
+            "BLE.LST");  // CP437 in the name
   EXPECT_EQ(storedFileName("theme"), std::nullopt);
   EXPECT_EQ(storedFileName(storageKey("")), std::nullopt);
   MemoryStore store;

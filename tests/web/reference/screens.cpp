@@ -101,12 +101,12 @@ void typeCharacter(scripted::ScriptedKeyboard& keys, char32_t c, platform::CodeP
 void script(scripted::ScriptedKeyboard& keys, const std::string& token, std::uint8_t menuKey,
             platform::CodePage codePage) {
   static const std::map<std::string, std::vector<std::uint8_t>> named{
-      {"Enter", {13}}, {"Escape", {27}}, {"Backspace", {8}}, {"Tab", {9}},
+      {"Enter", {13}},      {"Escape", {27}},       {"Backspace", {8}},     {"Tab", {9}},
       {"ArrowUp", {0, 72}}, {"ArrowDown", {0, 80}}, {"ArrowLeft", {0, 75}}, {"ArrowRight", {0, 77}}};
   static const std::map<std::string, std::vector<std::uint8_t>> buttons{
-      {"Previous", {0, 72}}, {"Higher", {0, 72}}, {"Next", {0, 80}}, {"Lower", {0, 80}}, {"Take", {13}},
-      {"Done", {13}}, {"Go_on", {13}}, {"Yes", {'Y'}}, {"No", {'N'}}, {"End", {27}}, {"Rub_out", {8}},
-      {"Keyboard", {}}};
+      {"Previous", {0, 72}}, {"Higher", {0, 72}}, {"Next", {0, 80}}, {"Lower", {0, 80}},
+      {"Take", {13}},        {"Done", {13}},      {"Go_on", {13}},   {"Yes", {'Y'}},
+      {"No", {'N'}},         {"End", {27}},       {"Rub_out", {8}},  {"Keyboard", {}}};
   if (token.rfind("glyphs:", 0) == 0) return;  // a check of the page's drawing, no key
   if (const auto it = named.find(token); it != named.end()) {
     for (const auto code : it->second) keys.key(code);
@@ -116,7 +116,8 @@ void script(scripted::ScriptedKeyboard& keys, const std::string& token, std::uin
     const std::string label = token.substr(4);
     if (label == "Status") keys.key(menuKey);
     else if (label.rfind("Player_", 0) == 0) keys.key(static_cast<std::uint8_t>(label.back()));
-    else if (const auto b = buttons.find(label); b != buttons.end()) for (const auto code : b->second) keys.key(code);
+    else if (const auto b = buttons.find(label); b != buttons.end())
+      for (const auto code : b->second) keys.key(code);
     else throw std::runtime_error("no button " + label);
   } else {
     const auto c = codePoints(token);
@@ -144,7 +145,8 @@ std::string hex(const std::uint8_t* bytes, std::size_t n) {
 std::string screenJson(const platform::VideoState& v) {
   return "{\"mode\":" + std::to_string(v.mode) + ",\"text\":\"" + hex(v.text.data(), v.text.size()) +
          "\",\"graphics\":\"" +
-         hex(reinterpret_cast<const std::uint8_t*>(v.graphics.data()), v.graphics.size() * sizeof(platform::GraphicsCell)) +
+         hex(reinterpret_cast<const std::uint8_t*>(v.graphics.data()),
+             v.graphics.size() * sizeof(platform::GraphicsCell)) +
          "\"}";
 }
 
@@ -169,7 +171,8 @@ std::vector<std::string> lines(const std::string& text) {
 // that one. Gives the code page the next game plays in.
 platform::CodePage usePanel(const Run& run, const std::string& language, Kept& kept) {
   if (run.settings.empty()) return web::pageCodePage(kept.codePageChoice, language);
-  const web::PanelView shown = web::showStoredSettings(kept.store, web::pageCodePage(kept.codePageChoice, language));
+  const web::PanelView shown =
+      web::showStoredSettings(kept.store, web::pageCodePage(kept.codePageChoice, language));
   std::vector<std::string> fields = lines(shown.fields);
   for (const std::string& change : run.settings) {
     if (change.rfind(codePageField, 0) == 0) {
@@ -177,7 +180,8 @@ platform::CodePage usePanel(const Run& run, const std::string& language, Kept& k
       continue;
     }
     const std::string name = change.substr(0, change.find('=') + 1);
-    const auto field = std::find_if(fields.begin(), fields.end(), [&](const std::string& f) { return f.rfind(name, 0) == 0; });
+    const auto field =
+        std::find_if(fields.begin(), fields.end(), [&](const std::string& f) { return f.rfind(name, 0) == 0; });
     if (field == fields.end()) throw std::runtime_error("the panel has no field " + change);
     *field = change;
   }
@@ -228,7 +232,7 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
   });
   host::FrozenTimeOfDay clock(pc.clock, run.clock);
   host::ReplayRandom random(run.seed);
-  platform::Machine machine{pc.video, keys, clock, random, pc.files, pc.standardOutput,
+  platform::Machine machine{pc.video,    keys,      clock,    random,  pc.files,    pc.standardOutput,
                             pc.programs, pc.serial, pc.timer, pc.opl2, pc.questions};
   try {
     (void)pc.run([&](platform::Machine&) { flow::playOnMachine(machine); });
@@ -236,7 +240,8 @@ std::vector<std::vector<std::string>> play(const Run& run, const std::string& da
     // The run ends waiting for a key, as the page does until the test moves on.
   }
   // The game writes the high scores, through to the storage.
-  if (const auto bytes = pc.files.get(state::highScoreFileName)) kept.store.values[web::storageKey(state::highScoreFileName)] = *bytes;
+  if (const auto bytes = pc.files.get(state::highScoreFileName))
+    kept.store.values[web::storageKey(state::highScoreFileName)] = *bytes;
   return screens;
 }
 
