@@ -33,6 +33,7 @@ play: build
 	mkdir -p $(PLAY)
 	cp $(BUILD)/data/Ansi.dat $(BUILD)/data/*.amd $(PLAY)/
 	cp --remove-destination $(BUILD)/bravik $(foreach t,$(TOOLS),$(BUILD)/tools/$(t)/$(t)) $(PLAY)/
+	rm -rf $(PLAY)/party && cp -r $(BUILD)/party $(PLAY)/party
 	cd $(PLAY) && ./bravik $(ARGS)
 
 build: packages

@@ -7,6 +7,7 @@
 #include "launcher/command_line.h"
 #include "launcher/front_end_choice.h"
 #include "launcher/game_folder.h"
+#include "launcher/party_start.h"
 #include "launcher/window_start.h"
 #include "platform/shown_text.h"
 #include "terminal/controlling_terminal.h"
@@ -68,6 +69,18 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
       return 1;
     }
     game = std::move(*shot);
+  }
+  // The party wraps the front end's machine itself (its keyboard, its screen), outside the
+  // screenshots, so that a screenshot sees the phones' keys too.
+  std::unique_ptr<party::Party> party;
+  if (line.party) {
+    std::string why;
+    party = startParty(line, codePage, environment, why);
+    if (!party) {
+      std::cerr << "bravik: cannot start the party: " << platform::shownName(why) << '\n';
+      return 1;
+    }
+    game = partyProgram(*party, game);
   }
   if (choice.frontEnd == FrontEnd::window) {
     std::string why;
