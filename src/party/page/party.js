@@ -2,7 +2,7 @@
 // shows the buttons of what the game asks this phone's player, and on request the host's
 // screen. Everything the host sends that people typed (names) is shown as text, never markup.
 import { Connection, codeInAddress, storeToken } from './connection.js';
-import { Controls, firstCharacters } from './controls.js';
+import { Controls } from './controls.js';
 import { Display } from './display.js';
 import { MirrorRenderer, ScreenCells, unpackFonts } from './mirror.js';
 
@@ -215,7 +215,8 @@ function exposeForTests(page) {
         ? { mode: page.screen.mode, cells: page.screen.hex, cursor: page.screen.cursor } : null,
       framesRejected: page.framesRejected,
     }),
-    firstCharacters,
+    // A message of the test's own making on this phone's socket: what a phone that lies sends.
+    send: (m) => page.connection.send(m),
   };
 }
 
