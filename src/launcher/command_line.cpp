@@ -30,7 +30,7 @@ std::optional<std::uint16_t> portNumber(std::string_view text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
-  if (value == 0 || value > 65535) return std::nullopt;
+  if (value > 65535) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 
@@ -82,7 +82,7 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
       if (line.partyAddress.empty()) line.error = "--party-address needs an address";
     } else if (isOption("--party-port", a)) {
       const auto port = portNumber(optionValue("--party-port", arguments, i));
-      if (!port) line.error = "--party-port takes a port number from 1 to 65535";
+      if (!port) line.error = "--party-port takes a port number from 0 (any free one) to 65535";
       else line.partyPort = *port;
     } else if (isOption("--party-origin", a)) {
       line.partyOrigin = std::string(optionValue("--party-origin", arguments, i));
@@ -121,7 +121,8 @@ std::string usageText(bool windowBuilt) {
       "                         on the same network join through the link or QR code shown\n"
       "      --party-address ADDR  where the phones reach the host (default 0.0.0.0: every\n"
       "                         address of this computer; 127.0.0.1: this computer only)\n"
-      "      --party-port PORT  the port of the phones' page and socket (default 8642)\n"
+      "      --party-port PORT  the port of the phones' page and socket (default 8642; 0: any\n"
+      "                         free port, which the link printed at the start names)\n"
       "      --party-origin URL the origin of an HTTPS reverse proxy or tunnel that serves the\n"
       "                         page to phones far away (https://party.example.org)\n"
       "  -h, --help             show this help and exit\n"

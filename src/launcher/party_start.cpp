@@ -1,5 +1,7 @@
 #include "launcher/party_start.h"
 
+#include <iostream>
+
 #ifndef BRAVIK_DATA_FROM_BIN
 #define BRAVIK_DATA_FROM_BIN "../share/bravik"
 #endif
@@ -43,7 +45,11 @@ std::unique_ptr<party::Party> startParty(const CommandLine& line, platform::Code
   options.pageFolder = *page;
   options.codePage = codePage;
   try {
-    return std::make_unique<party::Party>(std::move(options));
+    auto party = std::make_unique<party::Party>(std::move(options));
+    // Before the front end takes the screen: the link, for whoever started the host (and the
+    // tests, which learn a port chosen with --party-port 0 from it).
+    std::cerr << "party: " << party->joinInfo().url << std::endl;
+    return party;
   } catch (const party::PartyError& error) {
     why = error.what();
     return nullptr;

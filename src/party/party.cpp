@@ -1,38 +1,133 @@
 #include "party/party.h"
 
-#include <mutex>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "host/front_end_keyboard.h"
+#include "party/key_gate.h"
+#include "party/server.h"
+#include "party/shared_state.h"
+#include "platform/exit.h"
 
 namespace bravik::party {
+namespace {
 
-// The server's state; filled in by the server's own files.
+bool listensEverywhere(const std::string& address) { return address == "0.0.0.0" || address == "::"; }
+
+// The address of this computer that phones on its network reach: the first interface that is
+// up, not the loopback, with an IPv4 address; 127.0.0.1 when there is none.
+std::string lanAddress() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return "127.0.0.1";
+  std::string found = "127.0.0.1";
+  for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
+    if ((a->ifa_flags & IFF_UP) == 0 || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    std::array<char, INET_ADDRSTRLEN> text{};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+    if (::inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size()) != nullptr) {
+      found = text.data();
+      break;
+    }
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
+}  // namespace
+
 struct Party::State {
-  PartyOptions options;
-  mutable std::mutex mutex;
-  std::vector<std::function<void()>> listeners;
-  std::function<std::vector<std::vector<std::uint8_t>>()> musicFirst;
+  explicit State(PartyOptions options) : shared(std::move(options)) {}
+  SharedState shared;
+  std::string shownAddress;
+  std::unique_ptr<Server> server;  // last: stopped first
 };
 
-Party::Party(PartyOptions options) : state_(std::make_unique<State>()) { state_->options = std::move(options); }
+Party::Party(PartyOptions options) : state_(std::make_unique<State>(std::move(options))) {
+  State& s = *state_;
+  const PartyOptions& o = s.shared.options;
+  s.shownAddress = !o.shownAddress.empty()        ? o.shownAddress
+                   : listensEverywhere(o.address) ? lanAddress()
+                                                  : o.address;
+  s.shared.code = newRoomCode(s.shared.random);
+  s.server = std::make_unique<Server>(s.shared);
+}
+
 Party::~Party() = default;
 
 JoinInfo Party::joinInfo() const {
-  std::scoped_lock lock(state_->mutex);
-  return {"127.0.0.1", state_->options.port, "", ""};
+  const State& s = *state_;
+  std::scoped_lock lock(s.shared.mutex);
+  JoinInfo info{s.shownAddress, s.server->port(), s.shared.code, {}};
+  const bool v6 = info.address.find(':') != std::string::npos;
+  info.url = "http://" + (v6 ? "[" + info.address + "]" : info.address) + ":" + std::to_string(info.port) + "/" +
+             info.code + "/";
+  return info;
 }
-std::vector<Phone> Party::phones() const { return {}; }
-void Party::remove(int) {}
+
+std::vector<Phone> Party::phones() const {
+  std::scoped_lock lock(state_->shared.mutex);
+  return state_->shared.room.phones();
+}
+
+void Party::remove(int phoneId) { state_->server->remove(phoneId); }
+
 void Party::onChange(std::function<void()> listener) {
-  std::scoped_lock lock(state_->mutex);
-  state_->listeners.push_back(std::move(listener));
+  std::scoped_lock lock(state_->shared.mutex);
+  state_->shared.listeners.push_back(std::move(listener));
 }
-void Party::sendMusic(std::vector<std::uint8_t>) {}
+
+void Party::sendMusic(std::vector<std::uint8_t> frame) { state_->server->sendMusic(std::move(frame)); }
+
 void Party::onMusicSubscribe(std::function<std::vector<std::vector<std::uint8_t>>()> firstFrames) {
-  std::scoped_lock lock(state_->mutex);
-  state_->musicFirst = std::move(firstFrames);
+  std::scoped_lock lock(state_->shared.mutex);
+  state_->shared.musicFirst = std::move(firstFrames);
 }
-bool Party::musicWanted() const { return false; }
+
+bool Party::musicWanted() const { return state_->server->musicWanted(); }
+
 void Party::play(platform::Machine& frontEnd, const std::function<void(platform::Machine&)>& program) {
-  program(frontEnd);
+  State& s = *state_;
+  auto* wakeable = dynamic_cast<host::FrontEndKeyboard*>(&frontEnd.keyboard);
+  const char* screens = std::getenv("BRAVIK_PARTY_SCREENS");
+  KeyGate gate(s.shared, *s.server, frontEnd, wakeable, screens != nullptr ? screens : "");
+  {
+    std::scoped_lock lock(s.shared.mutex);
+    if (wakeable != nullptr) s.shared.wakeGame = [wakeable] { wakeable->wake(); };
+  }
+  struct Unhook {
+    SharedState& shared;
+    ~Unhook() {
+      std::scoped_lock lock(shared.mutex);
+      shared.wakeGame = nullptr;
+    }
+  } unhook{s.shared};
+  platform::Machine machine{frontEnd.video, gate.keyboard(),         frontEnd.clock,    frontEnd.random,
+                            frontEnd.files, frontEnd.standardOutput, frontEnd.programs, frontEnd.serial,
+                            frontEnd.timer, frontEnd.opl2,           gate.questions()};
+  for (;;) {
+    try {
+      program(machine);
+      return;
+    } catch (const platform::ProgramExit& exit) {
+      // The game's own end (the credits, too few players): the room plays on. Anything else
+      // (Ctrl+C, the window closed, an error) ends the party.
+      if (exit.status != 0 || !exit.report.empty()) throw;
+    }
+    {
+      std::scoped_lock lock(s.shared.mutex);
+      s.shared.code = newRoomCode(s.shared.random);
+      s.shared.room.clearSeats();
+      s.shared.answers.clear();
+    }
+    s.server->roomChanged();
+  }
 }
 
 }  // namespace bravik::party

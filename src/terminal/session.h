@@ -31,6 +31,7 @@ class TerminalSession final : public host::FrontEndKeyboard {
   void sleep(int timeoutMs) override;
   // The lone-Esc timeout and the next blink toggle.
   std::optional<std::uint64_t> nextWake(std::uint64_t now) override;
+  void interruptSleep() override { terminal_.wake(); }
   void readInput();
   void settleInput();
   void take(DecodedInput& input);

@@ -67,6 +67,12 @@ class WindowSession final : public host::FrontEndKeyboard {
   void sleep(int timeoutMs) override;
   // The next blink toggle and the next cursor toggle.
   std::optional<std::uint64_t> nextWake(std::uint64_t now) override;
+  // A user event wakes SDL_WaitEvent; the event itself is ignored.
+  void interruptSleep() override {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  }
   void handle(const SDL_Event& event);
   void handleKey(const SDL_KeyboardEvent& key);
   void toggleFullScreen();
