@@ -73,6 +73,7 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   // The party wraps the front end's machine itself (its keyboard, its screen), outside the
   // screenshots, so that a screenshot sees the phones' keys too.
   std::unique_ptr<party::Party> party;
+  std::unique_ptr<host::SidePanel> panel;  // the room, shown beside the PC's screen
   if (line.party) {
     std::string why;
     party = startParty(line, codePage, environment, why);
@@ -81,13 +82,14 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
       return 1;
     }
     game = partyProgram(*party, game);
+    panel = partyPanel(*party, codePage);
   }
   if (choice.frontEnd == FrontEnd::window) {
     std::string why;
-    if (const auto status = playInWindow(game, line, codePage, why)) return *status;
+    if (const auto status = playInWindow(game, line, codePage, panel.get(), why)) return *status;
     sayTerminalInstead(why);
   }
-  return terminal::runOnTerminalMachine(game, terminal::TerminalOptions{codePage});
+  return terminal::runOnTerminalMachine(game, terminal::TerminalOptions{codePage, panel.get()});
 }
 
 }  // namespace bravik::launcher

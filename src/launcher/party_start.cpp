@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "party/party_panel.h"
+
 #ifndef BRAVIK_DATA_FROM_BIN
 #define BRAVIK_DATA_FROM_BIN "../share/bravik"
 #endif
@@ -54,6 +56,10 @@ std::unique_ptr<party::Party> startParty(const CommandLine& line, platform::Code
     why = error.what();
     return nullptr;
   }
+}
+
+std::unique_ptr<host::SidePanel> partyPanel(party::Party& party, platform::CodePage codePage) {
+  return std::make_unique<party::PartyPanel>(party, codePage);
 }
 
 Program partyProgram(party::Party& party, const Program& program) {

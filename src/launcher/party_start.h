@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/side_panel.h"
 #include "launcher/command_line.h"
 #include "launcher/window_start.h"
 #include "party/party.h"
@@ -21,6 +22,9 @@ std::optional<std::filesystem::path> partyPageFolder(const std::function<const c
 std::unique_ptr<party::Party> startParty(const CommandLine& line, platform::CodePage codePage,
                                          const std::function<const char*(const char*)>& environment,
                                          std::string& why);
+
+// The room as the front ends' side panel: how to join, who is connected.
+std::unique_ptr<host::SidePanel> partyPanel(party::Party& party, platform::CodePage codePage);
 
 // The program played by the party's phones as well as the keyboard, game after game.
 Program partyProgram(party::Party& party, const Program& program);
