@@ -93,6 +93,7 @@ bool applyFrame(ScreenCopy& screen, const std::vector<std::uint8_t>& frame) {
   const std::size_t n = next.cellBytes();
   if (frame[0] == frameFull) {
     if (frame.size() != frameHeader + n) return false;
+    next.cells.fill(0);
     std::copy(frame.begin() + frameHeader, frame.end(), next.cells.begin());
   } else if (frame[0] == frameDiff) {
     if (next.mode != screen.mode) return false;
