@@ -1,8 +1,9 @@
 #include "party/room.h"
 
+#include <party/protocol_limits.h>  // made from protocol.json
+
 #include <algorithm>
 
-#include "party/protocol_limits.h"
 #include "platform/utf8.h"
 
 namespace bravik::party {

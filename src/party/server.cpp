@@ -2,6 +2,8 @@
 
 #include <utility>
 // (first: Boost 1.74's Asio needs std::exchange declared)
+#include <party/protocol_limits.h>  // made from protocol.json
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -14,8 +16,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
-
-#include "party/protocol_limits.h"
 
 namespace bravik::party {
 namespace {
