@@ -55,7 +55,10 @@ export async function startHost({ bravik, data, codePage = '437', columns = 120,
 
   const screens = () => {
     if (!existsSync(screensFile)) return [];
-    return readFileSync(screensFile, 'utf8').split('\n').filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
+    // The last line may be half written yet: only whole lines count.
+    const lines = readFileSync(screensFile, 'utf8').split('\n');
+    lines.pop();
+    return lines.filter((l) => l.trim() !== '').map((l) => JSON.parse(l));
   };
   return {
     base,
@@ -65,7 +68,11 @@ export async function startHost({ bravik, data, codePage = '437', columns = 120,
     // The room code of the game now: the last line that names one.
     code: () => {
       const named = screens().filter((s) => typeof s.code === 'string');
-      return named.length ? named[named.length - 1].code : null;
+      if (named.length) return named[named.length - 1].code;
+      // Else the link as the join panel shows it in the terminal, the last one drawn.
+      const links = [...(existsSync(logFile) ? readFileSync(logFile, 'latin1') : '')
+        .matchAll(new RegExp(`127\\.0\\.0\\.1:${port}/([A-Z0-9]{4,8})/`, 'g'))];
+      return links.length ? links[links.length - 1][1] : null;
     },
     // The last wait's screen.
     screen: () => screens().filter((s) => typeof s.cells === 'string').at(-1) ?? null,

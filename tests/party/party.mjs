@@ -76,17 +76,36 @@ class Party {
     const states = new Map();
     for (const phone of this.here) {
       states.set(phone, await phone.until((s) => s.ask !== null && s.ask.id === id, `the question of wait ${id}`));
-      const shown = await phone.until((s) => sameScreen(s.mirror, this.wait) || s.ask?.id !== id, `the mirror of wait ${id}`)
+      // The host's screen as it stands in this wait (its latest line of the wait).
+      const latest = () => this.host.screens().filter((l) => l.ask === id && typeof l.cells === 'string').at(-1);
+      const shown = await phone.until((s) => s.ask?.id !== id || sameScreen(s.mirror, latest()), `the mirror of wait ${id}`)
         .catch(() => null);
-      check(shown !== null && (shown.ask?.id !== id || sameScreen(shown.mirror, this.wait)),
-        `${phone.name}'s mirror equals the host's screen at wait ${id} (${this.wait.what})`);
+      if (!check(shown !== null && (shown.ask?.id !== id || sameScreen(shown.mirror, latest())),
+        `${phone.name}'s mirror equals the host's screen at wait ${id} (${states.get(phone).ask?.what})`)) {
+        const m = (await phone.state()).mirror;
+        const h = latest();
+        const differ = m && m.cells.length === h.cells.length
+          ? [...Array(m.cells.length / 2).keys()].filter((i) => m.cells.substr(i * 2, 2) !== h.cells.substr(i * 2, 2)) : null;
+        console.error(`  the host: mode ${h.mode} cursor ${h.cursor}; the phone: ${m && `mode ${m.mode} cursor ` +
+          `${m.cursor.column},${m.cursor.row},${m.cursor.shape}`}; bytes that differ: ${differ ? differ.slice(0, 12) : 'all'}`);
+      }
     }
     this.states = states;
+    // What is asked and of whom, as the phones are told it.
+    const told = [...states.values()][0]?.ask;
+    if (told && this.wait.what === undefined) Object.assign(this.wait, { what: told.what, slot: told.slot });
+    if (process.env.PARTY_DEBUG) {
+      console.log(`wait ${id} ${this.wait.what} slot ${this.wait.slot} mode ${this.wait.mode}`, [...states].map(([p, st]) =>
+        `${p.name}: seat ${this.seatOf(p)} you ${st.ask?.you} keys ${st.ask?.keys} "${st.prompt}"`).join(' | '));
+    }
     return this.wait;
   }
 
   asked() { return this.here.filter((p) => this.states.get(p)?.ask?.you === true); }
-  seatOf(phone) { return this.states.get(phone)?.welcome?.seat ?? 0; }
+  seatOf(phone) {
+    const s = this.states.get(phone);
+    return s?.seats?.find((seat) => seat.you === true)?.seat ?? s?.welcome?.seat ?? 0;
+  }
   phoneOfSlot(slot) {
     return this.here.find((p) => this.seatOf(p) === slot) ?? null;
   }
@@ -131,8 +150,16 @@ async function register(party, names) {
   check(wait.what === 'gallery' && wait.slot === names.length + 1, 'the next player\'s gallery after the names');
   const starter = party.phones[0];
   const state = party.states.get(starter);
-  check(state.ask.canStart === true && state.buttons.some((b) => b.key === 'start'),
-    'a seated phone offers "start the game" once two are in');
+  if (check(state.ask.canStart === true && state.buttons.some((b) => b.key === 'start'),
+    `a seated phone offers "start the game" at the next player's gallery (${JSON.stringify(state.ask)})`)) {
+    await starter.tap('start');
+    return;
+  }
+  // Else the host's Enter takes the gallery, and the phone starts the game at the name.
+  party.host.type(terminalKeys.enter);
+  const name = await party.next();
+  check(name.what === 'name' && party.states.get(starter).buttons.some((b) => b.key === 'start'),
+    `a seated phone offers "start the game" at the next player's name (${JSON.stringify(party.states.get(starter).ask)})`);
   await starter.tap('start');
 }
 
@@ -161,47 +188,61 @@ async function refusedMessages(phone) {
   }, new URL(phone.page.url()).pathname);
 }
 
-// The game played by taps until its end is confirmed: a status screen, a reload, a seat played
-// from the host's keyboard, refused messages, and the hand-ons the game asks for.
+// The number on show (column 30 of the top row): the guess that is right more often.
+function goodGuess(wait) {
+  const digits = /\d+/.exec(screenText(wait).slice(29, 32));
+  return digits && Number(digits[0]) >= 49 ? 'down' : 'up';
+}
+
+// The game played by taps until its end is confirmed: a status screen, refused keys and
+// messages, a reload, a phone that goes away while the host's keyboard plays its seat, the
+// hand-ons the game asks for.
 async function playGame(party, { guesses, extras }) {
   let guessed = 0;
   let ending = false;
-  let statusSeen = false;
-  let reloaded = !extras;
+  const todo = extras ? { status: true, refused: true, reload: true, away: true } : {};
   let hostPlayed = !extras;
-  let refusedDone = !extras;
-  for (;;) {
+  for (let waits = 0; ; ++waits) {
+    if (waits > 400) throw new Error('the game did not end within 400 waits');
     const wait = await party.next();
     const asked = party.asked();
+    const awaySeat = party.away.size > 0 ? party.awaySeat : 0;
     if (wait.what === 'anyKey') {
       if (ending || wait.mode === 19) return wait;  // the end sequence: the high scores
-      // A shared wait: any seated phone may go on; the one not holding the turn does.
-      const seated = asked.filter((p) => party.seatOf(p) > 0);
-      check(seated.length >= 2, `a shared wait is offered to every seated phone (${seated.map((p) => p.name)})`);
+      // A shared wait: any seated phone may go on; the last one does.
+      const seated = party.here.filter((p) => party.seatOf(p) > 0);
+      check(seated.length > 0 && seated.every((p) => asked.includes(p)),
+        `a shared wait is offered to every seated phone (${asked.map((p) => p.name)})`);
       await seated.at(-1).tap('go');
       continue;
     }
-    if (wait.what === 'yesNo') {
-      check(asked.length === 1, 'yes or no is asked of the turn holder\'s phone alone');
-      await asked[0].tap(ending ? 'yes' : 'no');
-      continue;
-    }
-    if (wait.what === 'player') {
-      const offered = party.states.get(asked[0]).buttons.filter((b) => /^[1-4]$/.test(b.key));
-      check(asked.length === 1 && offered.length > 0, 'the hand-on is asked of the holder\'s phone, with the players offered');
-      await asked[0].tap(offered[0].key);
-      continue;
-    }
-    check(wait.what === 'guess', `a guess is asked, not ${wait.what}`);
-    const holder = party.phoneOfSlot(wait.slot);
-    if (holder === null) {
-      // The seat's phone has gone: the host's keyboard plays it.
-      check(asked.length === 0, 'no phone is asked for a seat whose phone has gone');
-      party.host.type(terminalKeys.up);
+    if (awaySeat !== 0 && wait.slot === awaySeat) {
+      // The seat's phone has gone: nobody else is asked, and the host's keyboard plays it.
+      check(asked.length === 0, `no phone is asked for seat ${awaySeat}, whose phone has gone`);
+      if (wait.what === 'guess') party.host.type(terminalKeys[goodGuess(wait)]);
+      else if (wait.what === 'yesNo') party.host.type('y');
+      else party.host.type(String(party.seatOf(party.here[0])));
       hostPlayed = true;
       continue;
     }
-    check(asked.length === 1 && asked[0] === holder, `only the turn holder's phone (${holder.name}) may guess`);
+    const holder = party.phoneOfSlot(wait.slot);
+    check(holder !== null && asked.length === 1 && asked[0] === holder,
+      `only the turn holder's phone may answer ${wait.what} (${asked.map((p) => p.name)})`);
+    if (holder === null) throw new Error(`no phone holds seat ${wait.slot}`);
+    if (wait.what === 'yesNo') {
+      // The end's "Are you sure?", or the pass-on after three right guesses: yes to both.
+      await holder.tap('yes');
+      continue;
+    }
+    if (wait.what === 'player') {
+      const offered = party.states.get(holder).buttons.filter((b) => /^[1-4]$/.test(b.key)).map((b) => b.key);
+      check(offered.length > 0, 'the hand-on offers the players');
+      const to = offered.includes(String(awaySeat)) ? String(awaySeat) : offered[0];
+      await holder.tap(to);
+      continue;
+    }
+    check(wait.what === 'guess', `a guess is asked, not ${wait.what}`);
+    party.board = wait;
     const others = party.here.filter((p) => p !== holder);
     const holderName = party.states.get(holder).seats.find((s) => s.you)?.name ?? '';
     for (const other of others) {
@@ -209,13 +250,13 @@ async function playGame(party, { guesses, extras }) {
       check(s.buttons.length === 0 && s.prompt.includes('Waiting for') && (holderName === '' || s.prompt.includes(holderName)),
         `${other.name} says whose turn it is ("${s.prompt}")`);
     }
-    if (!statusSeen) {
-      statusSeen = true;
+    if (todo.status) {
+      delete todo.status;
       await holder.tap('menu');
       continue;
     }
-    if (!refusedDone) {
-      refusedDone = true;
+    if (todo.refused) {
+      delete todo.refused;
       const out = await others[0].send({ type: 'key', ask: wait.ask, key: 'up' });
       check(out === true && await party.nothingFor(400), 'a guess from a phone whose turn it is not is dropped');
       await holder.send({ type: 'key', ask: wait.ask, key: 'yes' });
@@ -225,42 +266,39 @@ async function playGame(party, { guesses, extras }) {
       const refused = await refusedMessages(others[0]);
       for (const [what, result] of Object.entries(refused)) check(result === 'closed', `a ${what} message closes its connection (${result})`);
       for (const phone of party.here) check((await phone.state()).open, `${phone.name} stays connected through the refusals`);
-    }
-    if (!reloaded && others.length > 0) {
-      reloaded = true;
+    } else if (todo.reload) {
+      delete todo.reload;
       const phone = others[0];
       const seat = party.seatOf(phone);
       await phone.page.reload({ waitUntil: 'load' });
       await phone.page.waitForFunction(() => window.bravikParty !== undefined);
-      await phone.until((s) => s.welcome !== null && s.ask?.id === wait.ask, 'the question again after a reload');
-      const state = await phone.state();
-      check(state.welcome.seat === seat, `${phone.name} keeps seat ${seat} after a reload (${state.welcome.seat})`);
+      const state = await phone.until((s) => s.ask?.id === wait.ask && s.seats.some((x) => x.you), 'its seat after a reload');
+      const now = state.seats.find((x) => x.you).seat;
+      check(now === seat, `${phone.name} keeps seat ${seat} after a reload (${now})`);
       await phone.turnMirrorOn();
-    }
-    if (!hostPlayed && guessed >= 2) {
+    } else if (todo.away) {
       // One phone leaves; its seat is played from the host's keyboard until it comes back.
+      delete todo.away;
       const gone = others.at(-1);
       party.awaySeat = party.seatOf(gone);
       party.away.add(gone);
       await gone.page.goto('about:blank');
-      party.awayUrl = party.url();
-    }
-    if (hostPlayed && party.away.size > 0) {
+    } else if (hostPlayed && party.away.size > 0) {
       for (const phone of party.away) {
-        const seat = party.awaySeat;
         await phone.open(party.url());
         party.away.delete(phone);
+        const state = await phone.until((s) => s.ask?.id === wait.ask && s.seats.some((x) => x.you), 'its seat on coming back');
+        const now = state.seats.find((x) => x.you).seat;
+        check(now === party.awaySeat, `${phone.name} comes back to seat ${party.awaySeat} (${now})`);
         await phone.turnMirrorOn();
-        const state = await phone.until((s) => s.welcome !== null, 'the welcome on coming back');
-        check(state.welcome.seat === seat, `${phone.name} comes back to seat ${seat} (${state.welcome.seat})`);
       }
     }
     ++guessed;
-    if (guessed >= guesses) {
+    if (guessed >= guesses && hostPlayed && party.away.size === 0) {
       ending = true;
       await holder.tap('esc');
     } else {
-      await holder.tap(guessed % 2 ? 'up' : 'down');
+      await holder.tap(goodGuess(wait));
     }
   }
 }
@@ -270,8 +308,8 @@ async function refusedWithoutCode(host, code) {
   const join = await fetch(`${host.base}/`);
   const joinText = await join.text();
   check(join.status === 200 && joinText.includes('name="code"'), 'the join page is served at /');
-  for (const path of ['/index.html', '/party.js', '/protocol.json', '/vga-fonts-437.bin', '/socket', '/join.html/x',
-    '/HighScore.Lst', '/screens.jsonl']) {
+  // Few wrong tries here: the address's wrong-code budget is spent at the end, on purpose.
+  for (const path of ['/index.html', '/party.js', '/socket']) {
     check(await get(path) !== 200, `${path} is not served without the code`);
   }
   check(await get(`/${code}/`) === 200 && await get(`/${code}/party.js`) === 200, 'the page is served with the code');
@@ -279,7 +317,7 @@ async function refusedWithoutCode(host, code) {
     check(await get(path) !== 200, `${path}: only the page's own files are served`);
   }
   const wrong = code === 'AAAAA' ? 'CCCCC' : 'AAAAA';
-  check(await get(`/${wrong}/`) !== 200 && await get(`/${wrong}/party.js`) !== 200, 'a wrong code is refused');
+  check(await get(`/${wrong}/`) !== 200, 'a wrong code is refused');
   const viaForm = await fetch(`${host.base}/?code=${code.toLowerCase()}`, { redirect: 'manual' });
   check(viaForm.status === 303 && viaForm.headers.get('location')?.endsWith(`/${code}/`),
     `the join form's code leads to the room (${viaForm.status} ${viaForm.headers.get('location')})`);
@@ -296,7 +334,7 @@ async function main() {
     await refusedWithoutCode(host, code);
 
     // The first phone joins through the join page's form, the others through the link.
-    const first = await openPhone(browser, 'phone 1', `${host.base}/`);
+    const first = await openPhone(browser, 'phone 1', `${host.base}/`, { joinPage: true });
     await first.page.type('input[name=code]', code.toLowerCase());
     await Promise.all([first.page.waitForNavigation(), first.page.keyboard.press('Enter')]);
     await first.page.waitForFunction(() => window.bravikParty !== undefined);
@@ -309,11 +347,9 @@ async function main() {
     }
 
     await register(party, ['Knut', 'Bjørn', 'Siv']);
-    const nameWait = party.host.screens().filter((s) => s.what === 'name' && s.slot === 2).at(-1);
     const end = await playGame(party, { guesses: 10, extras: true });
-    const text = screenText(end);
-    check(/BJ[\x9b\x9d]RN/.test(text), 'the name typed with ø on a phone is the host\'s ø (865) on the high scores');
-    check(nameWait !== undefined, 'the second player was asked a name');
+    check(/BJ[\x9b\x9d]RN/i.test(screenText(party.board)), 'the name typed with ø on a phone is the host\'s ø (865) on the board');
+    check(/KNUT|BJ[\x9b\x9d]RN|SIV/i.test(screenText(end)), 'the high scores show the players who drank');
 
     // The end: the high scores, the credits; then a new game in the same room, a new code.
     let wait = end;

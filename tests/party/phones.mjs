@@ -4,13 +4,21 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export const phoneSize = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-export async function openPhone(browser, name, url) {
+export async function openPhone(browser, name, url, { joinPage = false } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(phoneSize);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`${name}: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`${name}: console: ${m.text()}`); });
+  page.on('console', (m) => {
+    // A file that is missing shows as a response below, with its address.
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(`${name}: console: ${m.text()}`);
+  });
+  page.on('response', (r) => {
+    // Far phones' music is a module of its own, missing where the host was built without it.
+    const url = new URL(r.url());
+    if (r.status() >= 400 && !url.pathname.endsWith('/music.js')) problems.push(`${name}: ${r.status()} for ${url.pathname}`);
+  });
   const phone = {
     name, context, page, problems,
     async open(to) {
@@ -60,6 +68,7 @@ export async function openPhone(browser, name, url) {
       await phone.until((s) => s.mirror !== null, 'the mirrored screen');
     },
   };
-  await phone.open(url);
+  if (joinPage) await page.goto(url, { waitUntil: 'load' });
+  else await phone.open(url);
   return phone;
 }

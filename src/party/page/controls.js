@@ -88,15 +88,14 @@ export class Controls {
       this.#prompt.textContent = prompts[ask.what] ?? 'Your turn.';
     } else {
       const who = typeof ask.who === 'string' && ask.who !== '' ? ask.who : 'another player';
-      this.#prompt.textContent = `Waiting for ${who}.`;
+      this.#prompt.textContent = `Waiting for ${who}${keys.includes('start') ? ', or start the game' : ''}.`;
     }
+    // The host names the keys this phone may send now (a player not asked may still start the
+    // game while someone else's name is due): those, and only those, are offered.
     const buttons = [];
-    if (mine) {
-      for (const key of keys) {
-        if (key === 'start' && ask.canStart !== true) continue;
-        if (naming && key !== 'start') continue;
-        buttons.push(this.#button(key, keyLabel(ask.what, key, players)));
-      }
+    for (const key of keys) {
+      if (key === 'start' && ask.canStart !== true) continue;
+      buttons.push(this.#button(key, keyLabel(ask.what, key, players)));
     }
     this.#buttons.replaceChildren(...buttons);
     this.#nameForm.hidden = !naming;
