@@ -19,7 +19,7 @@ TOOLS   = bravik-cfg ansidat bravik-music
 
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh).
 PACKAGE_GROUPS = build \
-  $(if $(filter test test-release test-asan test-web bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
+  $(if $(filter test test-release test-asan test-web test-party bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
   $(if $(filter web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web) \
   $(if $(filter tidy,$(MAKECMDGOALS)),tidy)
@@ -59,9 +59,10 @@ test-asan: build-asan
 	  ctest --test-dir $(ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
-# page in a real browser where emscripten and chromium are installed. Among the tests, the
-# includes are held to the README's table of folders and the sources to .clang-format.
-test: test-release test-asan test-web
+# page in a real browser where emscripten and chromium are installed, and a party of phones
+# where chromium is. Among the tests, the includes are held to the README's table of folders
+# and the sources to .clang-format.
+test: test-release test-asan test-web test-party
 
 # The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications).
 install: build
@@ -163,6 +164,19 @@ bench-web: web tests/web/node_modules
 # The README's pictures of the page: docs/screenshots/web-*.png.
 web-screenshots: web tests/web/node_modules
 	CHROMIUM=$(CHROMIUM) node tests/web/screenshots.mjs $(WEB)/page docs/screenshots
+
+# Party mode: the phones' page's pieces under Node, then the real host in party mode (the
+# tests' build, in a pseudo-terminal) and three phones in headless Chromium playing by taps.
+# As part of make test it is skipped, with a note, where chromium or node is missing.
+.PHONY: test-party
+test-party: build-test
+	@if [ -z "$(CHROMIUM)" ] || ! command -v node >/dev/null || ! command -v python3 >/dev/null; then \
+	  echo "test-party: the party's browser tests are skipped: chromium, node or python3 not installed"; \
+	else \
+	  $(MAKE) --no-print-directory tests/web/node_modules && \
+	  node tests/party/page_units.mjs --fonts $(TEST)/party && \
+	  CHROMIUM=$(CHROMIUM) node tests/party/party.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data; \
+	fi
 
 # The page in headless Chromium against the scripted machine's screens for the same keys.
 # As part of make test it is skipped, with a note, where the web group's packages are missing;
