@@ -24,7 +24,7 @@ function freePort() {
 }
 
 // The terminal's keys as a VT100 sends them.
-export const terminalKeys = { up: '\x1b[A', down: '\x1b[B', enter: '\r', esc: '\x1b', yes: 'y', no: 'n' };
+export const terminalKeys = { up: '\x1b[A', down: '\x1b[B', enter: '\r', esc: '\x1b', f9: '\x1b[20~' };
 
 export async function startHost({ bravik, data, codePage = '437', columns = 120, rows = 40 }) {
   const folder = mkdtempSync(join(tmpdir(), 'bravik-party-'));

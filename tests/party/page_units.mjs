@@ -7,20 +7,13 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { firstCharacters, keyLabel } from '../../src/party/page/controls.js';
+import { Checks, options } from './checks.mjs';
 import { ScreenCells, cursorLines, unpackFonts } from '../../src/party/page/mirror.js';
 import { vgaPalette } from '../../src/party/page/vga-palette.js';
 
-const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
-  if (a.startsWith('--')) pairs.push([a.slice(2), all[i + 1]]);
-  return pairs;
-}, []));
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    ++failures;
-    console.error(`FAIL: ${what}`);
-  }
-}
+const args = options();
+const checks = new Checks();
+const check = (ok, what) => checks.check(ok, what);
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
 // A frame: kind, mode, cursor column, row, shape, then the body.
@@ -81,8 +74,4 @@ for (const [what, key, label] of [['gallery', 'up', '▲ Previous'], ['guess', '
 check(firstCharacters('Bjørnstjerne', 8) === 'Bjørnstj', 'a name keeps its first eight characters');
 check(firstCharacters('😀abcdefghij', 8) === '😀abcdefg', 'a character outside the BMP counts as one');
 
-if (failures > 0) {
-  console.error(`page units: ${failures} failure(s)`);
-  process.exit(1);
-}
-console.log('page units: all passed');
+checks.finish('page units');

@@ -12,22 +12,14 @@
 //
 // Chromium: see ../web/browser.mjs.
 import { launchBrowser } from '../web/browser.mjs';
+import { Checks, options } from './checks.mjs';
 import { startHost, terminalKeys } from './host.mjs';
 import { openPhone } from './phones.mjs';
 
-const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, a, i, all) => {
-  if (a.startsWith('--')) pairs.push([a.slice(2), all[i + 1]]);
-  return pairs;
-}, []));
+const args = options();
+const checks = new Checks();
+const check = (ok, what) => checks.check(ok, what);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    ++failures;
-    console.error(`FAIL: ${what}`);
-  }
-  return ok;
-}
 
 // The host's next wait after the one numbered `after`.
 async function hostWait(host, after, timeoutMs = 10000) {
@@ -375,6 +367,19 @@ async function main() {
     check(statuses.includes(429), `many wrong codes in a row are slowed down (${[...new Set(statuses)]})`);
     await playGame(party, { guesses: 2, extras: false });
     for (const phone of party.phones) check((await phone.state()).open, `${phone.name} played on through the wrong codes`);
+    for (const phone of party.phones) {
+      check(phone.fetched.some((f) => f.endsWith('/vga-fonts-865.bin')) && !phone.fetched.some((f) => f.endsWith('/vga-fonts-437.bin')),
+        `${phone.name} draws the mirror with the host's code page's glyphs (865)`);
+    }
+    // The host removes the third phone (F9, then its place in the list): it is told, and stays away.
+    party.host.type(terminalKeys.f9);
+    party.host.type('3');
+    const removed = await party.phones[2].until((s) => s.removed, 'the removal').catch(() => null);
+    check(removed !== null && removed.prompt === 'The host removed this phone.' && !removed.open,
+      `a removed phone says so and does not come back (${removed?.prompt})`);
+    await sleep(1500);
+    check(!(await party.phones[2].state()).open, 'a removed phone does not connect again');
+    for (const phone of party.phones.slice(0, 2)) check((await phone.state()).open, `${phone.name} stays when another is removed`);
     for (const phone of party.phones) for (const p of phone.problems) check(false, p);
     console.log(`party: ${party.waits} waits checked on ${party.phones.length} phones`);
   } finally {
@@ -383,13 +388,7 @@ async function main() {
   }
 }
 
-main().then(() => {
-  if (failures > 0) {
-    console.error(`party: ${failures} failure(s)`);
-    process.exit(1);
-  }
-  console.log('party: all passed');
-}).catch((error) => {
+main().then(() => checks.finish('party')).catch((error) => {
   console.error(error);
   process.exit(1);
 });

@@ -14,13 +14,15 @@ export async function openPhone(browser, name, url, { joinPage = false } = {}) {
     // A file that is missing shows as a response below, with its address.
     if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(`${name}: console: ${m.text()}`);
   });
+  const fetched = [];
   page.on('response', (r) => {
     // Far phones' music is a module of its own, missing where the host was built without it.
     const url = new URL(r.url());
+    fetched.push(url.pathname);
     if (r.status() >= 400 && !url.pathname.endsWith('/music.js')) problems.push(`${name}: ${r.status()} for ${url.pathname}`);
   });
   const phone = {
-    name, context, page, problems,
+    name, context, page, problems, fetched,
     async open(to) {
       await page.goto(to, { waitUntil: 'load' });
       await page.waitForFunction(() => window.bravikParty !== undefined, { timeout: 5000 });
