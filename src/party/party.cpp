@@ -11,6 +11,7 @@
 
 #include "host/front_end_keyboard.h"
 #include "party/key_gate.h"
+#include "party/music_relay.h"
 #include "party/server.h"
 #include "party/shared_state.h"
 #include "platform/exit.h"
@@ -108,9 +109,19 @@ void Party::play(platform::Machine& frontEnd, const std::function<void(platform:
       shared.wakeGame = nullptr;
     }
   } unhook{s.shared};
-  platform::Machine machine{frontEnd.video, gate.keyboard(),         frontEnd.clock,    frontEnd.random,
-                            frontEnd.files, frontEnd.standardOutput, frontEnd.programs, frontEnd.serial,
-                            frontEnd.timer, frontEnd.opl2,           gate.questions()};
+  // The music runs through the relay, so that far phones hear it and the ticks run even
+  // where the host has no sound device.
+  PartyMusic music(*this);
+  MusicRelay relay(music, frontEnd.timer, frontEnd.opl2);
+  onMusicSubscribe([&relay] { return std::vector<std::vector<std::uint8_t>>{relay.startFrame()}; });
+  struct Unsubscribe {
+    Party& party;
+    ~Unsubscribe() { party.onMusicSubscribe({}); }
+  } unsubscribe{*this};
+  platform::Machine machine{
+      frontEnd.video,          gate.keyboard(),   frontEnd.clock,  frontEnd.random, frontEnd.files,
+      frontEnd.standardOutput, frontEnd.programs, frontEnd.serial, relay,           relay,
+      gate.questions()};
   for (;;) {
     try {
       program(machine);
