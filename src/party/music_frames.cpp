@@ -1,5 +1,7 @@
 #include "party/music_frames.h"
 
+#include "platform/byte_reader.h"
+
 namespace bravik::party {
 
 namespace {
@@ -20,38 +22,6 @@ void putWrites(std::vector<std::uint8_t>& out, std::uint64_t hostPosition, std::
   }
 }
 
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
-  std::uint64_t get(int bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-      if (at_ >= in_.size()) {
-        ok_ = false;
-        return 0;
-      }
-      value |= static_cast<std::uint64_t>(in_[at_++]) << (8 * i);
-    }
-    return value;
-  }
-  std::span<const std::uint8_t> take(std::size_t count) {
-    if (in_.size() - at_ < count) {
-      ok_ = false;
-      return {};
-    }
-    const auto part = in_.subspan(at_, count);
-    at_ += count;
-    return part;
-  }
-  bool ok() const { return ok_; }
-  bool done() const { return ok_ && at_ == in_.size(); }
-
- private:
-  std::span<const std::uint8_t> in_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
-
 }  // namespace
 
 std::vector<std::uint8_t> writesFrame(std::uint64_t hostPosition, std::span<const StampedWrite> writes) {
@@ -71,25 +41,24 @@ std::vector<std::uint8_t> chipFrame(std::span<const std::uint8_t> chipState, std
 }
 
 std::optional<MusicFrame> readMusicFrame(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
+  platform::ByteReader r(bytes);
+  const auto u64 = [&r] { return r.u32le() | (std::uint64_t{r.u32le()} << 32); };
   MusicFrame frame;
-  frame.kind = static_cast<std::uint8_t>(r.get(1));
-  if (!r.ok() || (frame.kind != musicChipFrame && frame.kind != musicWritesFrame)) return std::nullopt;
+  frame.kind = r.u8();
+  if (r.failed() || (frame.kind != musicChipFrame && frame.kind != musicWritesFrame)) return std::nullopt;
   if (frame.kind == musicChipFrame) {
-    const auto state = r.take(static_cast<std::size_t>(r.get(2)));
+    const auto state = r.bytes(r.u16le());
     frame.chipState.assign(state.begin(), state.end());
   }
-  frame.hostPosition = r.get(8);
-  const std::uint64_t first = r.get(8);
-  const auto count = static_cast<std::size_t>(r.get(2));
-  if (!r.ok() || count > musicWritesPerFrame) return std::nullopt;
-  for (std::size_t i = 0; i < count && r.ok(); ++i) {
-    const std::uint64_t offset = r.get(4);
-    const auto reg = static_cast<std::uint8_t>(r.get(1));
-    const auto value = static_cast<std::uint8_t>(r.get(1));
-    frame.writes.push_back({first + offset, reg, value});
+  frame.hostPosition = u64();
+  const std::uint64_t first = u64();
+  const std::size_t count = r.u16le();
+  if (r.failed() || count > musicWritesPerFrame || r.remaining() != count * 6) return std::nullopt;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t offset = r.u32le();
+    const std::uint8_t reg = r.u8();
+    frame.writes.push_back({first + offset, reg, r.u8()});
   }
-  if (!r.done()) return std::nullopt;
   return frame;
 }
 
