@@ -83,6 +83,10 @@ class Party {
       }
     }
     this.states = states;
+    for (const phone of this.here) {
+      const markup = await phone.page.evaluate(() => document.querySelectorAll('#prompt *, #me *, #seats li *, #buttons button *').length);
+      check(markup === 0, `${phone.name} shows the host's texts as text, never as markup (wait ${id})`);
+    }
     // What is asked and of whom, as the phones are told it.
     const told = [...states.values()][0]?.ask;
     if (told && this.wait.what === undefined) Object.assign(this.wait, { what: told.what, slot: told.slot });
@@ -338,7 +342,11 @@ async function main() {
       await phone.turnMirrorOn();
     }
 
-    await register(party, ['Knut', 'Bjørn', 'Siv']);
+    // A name that looks like markup is shown as the text it is, wherever a phone shows names.
+    await register(party, ['Knut', 'Bjørn', '<i>Siv']);
+    const named = await first.until((s) => s.seats.some((x) => x.name === '<i>Siv'), 'the third name among the seats')
+      .catch(() => null);
+    check(named !== null, 'the seats the phones are sent name the last player registered');
     const end = await playGame(party, { guesses: 10, extras: true });
     check(/BJ[\x9b\x9d]RN/i.test(screenText(party.board)), 'the name typed with ø on a phone is the host\'s ø (865) on the board');
     check(/KNUT|BJ[\x9b\x9d]RN|SIV/i.test(screenText(end)), 'the high scores show the players who drank');
