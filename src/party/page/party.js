@@ -57,7 +57,7 @@ class PartyPage {
       const { FarMusic } = await import('./music.js');
       this.#music = new FarMusic({ place: $('music'), send: (m) => this.#connection.send(m) });
     } catch {
-      $('music').textContent = 'No music on this phone: the host was built without the page\'s sound.';
+      $('music').textContent = 'No music on this phone: the host has none to send.';
     }
   }
 
