@@ -235,6 +235,7 @@ async function playGame(party, { guesses, extras }) {
       check(offered.length > 0, 'the hand-on offers the players');
       const to = offered.includes(String(awaySeat)) ? String(awaySeat) : offered[0];
       await holder.tap(to);
+      party.handOns = (party.handOns ?? 0) + 1;
       continue;
     }
     check(wait.what === 'guess', `a guess is asked, not ${wait.what}`);
@@ -348,6 +349,7 @@ async function main() {
       .catch(() => null);
     check(named !== null, 'the seats the phones are sent name the last player registered');
     const end = await playGame(party, { guesses: 10, extras: true });
+    check(party.handOns > 0, 'the holder\'s phone handed the turn on');
     check(/BJ[\x9b\x9d]RN/i.test(screenText(party.board)), 'the name typed with ø on a phone is the host\'s ø (865) on the board');
     check(/KNUT|BJ[\x9b\x9d]RN|SIV/i.test(screenText(end)), 'the high scores show the players who drank');
 
