@@ -43,7 +43,12 @@ export class Connection {
     this.#version = version;
     this.#code = code;
     this.#listener = listener;
-    const soon = () => { if (!this.#stopped && !this.open) this.#reconnectNow(); };
+    // Waking, coming online or showing the page again: a socket that has gone is opened again
+    // at once, not at the next retry; one still opening is left to finish.
+    const soon = () => {
+      const socket = this.#socket;
+      if (!this.#stopped && (socket === null || socket.readyState >= WebSocket.CLOSING)) this.#reconnectNow();
+    };
     window.addEventListener('online', soon);
     window.addEventListener('pageshow', soon);
     document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') soon(); });
