@@ -104,6 +104,7 @@ export class FarMusic {
   #rate = 0;
   #last = null;  // the worklet's last report
   #recording = null;
+  #failure = null;
 
   constructor({ place, send }) {
     this.#place = place;
@@ -163,8 +164,8 @@ export class FarMusic {
       this.#node.connect(this.#context.destination);
       this.#node.port.postMessage({ playing: true });
       await resumed;
-    } catch {
-      this.#fail();
+    } catch (error) {
+      this.#fail(error);
       return;
     }
     this.#on = true;
@@ -182,7 +183,8 @@ export class FarMusic {
     this.#rate = 0;
   }
 
-  #fail() {
+  #fail(error) {
+    this.#failure = String(error?.message ?? error ?? 'the audio thread\'s chip failed');
     this.#stop();
     this.#on = false;
     this.#notice.textContent = messages.failed;
@@ -248,6 +250,7 @@ export class FarMusic {
           ? this.#clock.positionAt(this.#last.time) - this.#last.position : null,
         rate: this.#rate,
         late: this.#last?.late ?? null,
+        failure: this.#failure,
       }),
       record: (samples) => new Promise((resolve) => {
         this.#recording = resolve;
