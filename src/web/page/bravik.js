@@ -8,7 +8,7 @@ import { KeyHelp } from './help.js';
 import { GameInputs } from './inputs.js';
 import { Keyboard, Typing, touchDevice } from './keys.js';
 import { LeaveGuard } from './leaving.js';
-import { keepForOffline } from './offline.js';
+import { OfflineCopy } from './offline.js';
 import { SettingsPanel } from './settings.js';
 import { Sound } from './sound.js';
 import {
@@ -22,6 +22,7 @@ const $ = (id) => document.getElementById(id);
 const notice = $('notice');
 const touchBar = $('touch');
 
+const offline = new OfflineCopy();
 const inputs = new GameInputs();
 const ending = new Ending($('ended'), $('ended-text'), $('again'));
 const record = new ScreenRecord();
@@ -64,6 +65,7 @@ function endGame(exitStatus, report) {
   touch.hide();
   notice.textContent = '';
   sound.end();
+  offline.takeNewBuild();
 }
 
 // The module's calls, once it has started; before that, a failure is one of starting.
@@ -121,7 +123,6 @@ $('full-screen').addEventListener('click', () => {
   toggleFullScreen();
   if (!touchDevice) typing.focus();
 });
-const offline = keepForOffline();
 installTestHooks({
   record, inputs, sound, touch, display, ending, leaving, offline,
   abortGame: (what) => {

@@ -45,7 +45,7 @@ export class ScreenRecord {
 }
 
 // parts: record (ScreenRecord), inputs, sound, touch, display, ending, leaving (LeaveGuard),
-// offline (the service worker's registration), and abortGame(what), which stops the game as a
+// offline (OfflineCopy), and abortGame(what), which stops the game as a
 // fault in its code does.
 export function installTestHooks(parts) {
   const { record, inputs, sound, touch, display, ending, leaving, offline } = parts;
@@ -67,7 +67,7 @@ export function installTestHooks(parts) {
     // Whether leaving the page now would ask first.
     leaveAsks: () => leaving.asks,
     // Resolves with whether the page registered its service worker.
-    offline: () => offline,
+    offline: () => offline.ready,
     // { status, report } once the game has ended, else null.
     get ended() { return ending.result; },
   };
