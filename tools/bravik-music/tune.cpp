@@ -74,6 +74,12 @@ std::optional<Tune> loadTune(std::string_view command, const std::string& file, 
     tune.vgm = std::move(parsed.vgm);
     return tune;
   }
+  if (music::looksLikeVgm(tune.bytes)) {
+    // Read as a module its header gives nonsense ("the song length is above 128").
+    fail(command, file + ": a VGM file; " + std::string(command) +
+                      " reads modules (.amd) only (render and play take VGM files too)");
+    return std::nullopt;
+  }
   if (const auto problem = music::moduleProblem(tune.bytes)) {
     fail(command, file + ": not a playable module: " + std::string(*problem));
     return std::nullopt;
