@@ -5,6 +5,8 @@
 # Usage: make_goals_test.sh SOURCE BUILD
 set -uo pipefail
 source=$1 build=$2
+# The make that runs the tests (make test) must not hand its own options and variables on.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 work=$(mktemp -d)
 trap 'rm -rf "$work"; rm -f "$build/install_manifest.txt"' EXIT
 failures=0
