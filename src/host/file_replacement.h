@@ -4,7 +4,9 @@
 // exclusively under a name nobody can guess (so a link planted there is never followed, and a
 // leftover never blocks the next run), flushed to disk, given the file's mode and (where the
 // process may) its owner and group, and renamed over the file in one step; then the folder is
-// flushed too. A reader sees the old file or the new one, never a short one.
+// flushed too. A reader sees the old file or the new one, never a short one. A link under the
+// file's name is replaced, never followed; the new file is no more widely
+// readable than what it led to.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
