@@ -63,7 +63,8 @@ std::string randomTemporarySuffix() {
   return suffix;
 }
 
-FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes) : target_(std::move(target)) {
+FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes, unsigned widestMode)
+    : target_(std::move(target)) {
   letFileSizeLimitsFailWrites();
   // The name itself, never what a link there points at: a link planted as the file must not
   // hand the new file its target's owner and mode. The link is replaced like a missing file.
@@ -78,7 +79,7 @@ FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffi
   // Readable by the owner alone until it has the old file's mode. A file made new gets what the
   // user's umask gives, as any new file does; in a link's place, no more than the file the link
   // led to had as well: what was read through it must not come back readable by more users.
-  mode_t createMode = hadTarget_ ? 0600 : 0666;
+  mode_t createMode = hadTarget_ ? 0600 : 0666 & static_cast<mode_t>(widestMode);
   struct stat linked {};
   if (named && !hadTarget_ && ::stat(target_.c_str(), &linked) == 0 && S_ISREG(linked.st_mode))
     createMode &= linked.st_mode;

@@ -25,9 +25,10 @@ std::string randomTemporarySuffix();
 
 class FileReplacement {
  public:
-  // Creates the temporary beside `target`. error() tells when it could not.
-  explicit FileReplacement(std::filesystem::path target,
-                           const TemporarySuffixes& suffixes = randomTemporarySuffix);
+  // Creates the temporary beside `target`. error() tells when it could not. A file made new has
+  // no permission beyond `widestMode` (a copy, say, no more widely readable than its source).
+  explicit FileReplacement(std::filesystem::path target, const TemporarySuffixes& suffixes = randomTemporarySuffix,
+                           unsigned widestMode = 0777);
   // Removes the temporary unless it has been renamed over the file.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;

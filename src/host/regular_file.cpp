@@ -56,6 +56,7 @@ OpenedFile openRegularFile(const std::filesystem::path& path, int flags) {
   const int status = ::fcntl(opened.file.get(), F_GETFL);
   if (status != -1) (void)::fcntl(opened.file.get(), F_SETFL, status & ~O_NONBLOCK);
   opened.length = static_cast<std::uint64_t>(info.st_size);
+  opened.mode = info.st_mode & 0777;
   return opened;
 }
 

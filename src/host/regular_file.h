@@ -16,6 +16,7 @@ struct OpenedFile {
   int error = 0;            // errno of the failed open; EACCES for a file that is not regular
   bool notRegular = false;  // it exists, but is a folder, FIFO, device or socket
   std::uint64_t length = 0;
+  unsigned mode = 0;  // its permission bits
 };
 
 // Opens an existing regular file with the given O_RDONLY or O_RDWR flags. The open itself cannot
