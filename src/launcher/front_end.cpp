@@ -78,7 +78,8 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     if (const auto status = playInWindow(game, line, codePage, why)) return *status;
     sayTerminalInstead(why);
   }
-  return terminal::runOnTerminalMachine(game, terminal::TerminalOptions{codePage});
+  return terminal::runOnTerminalMachine(
+      game, terminal::TerminalOptions{codePage, terminal::TerminalCharset::fromEnvironment(environment)});
 }
 
 }  // namespace bravik::launcher
