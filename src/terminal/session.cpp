@@ -17,8 +17,8 @@ constexpr int hangUpStatus = 129;
 }  // namespace
 
 TerminalSession::TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth,
-                                 platform::CodePage codePage)
-    : terminal_(terminal), video_(video), renderer_(depth, codePage), decoder_(codePage) {}
+                                 platform::CodePage codePage, TerminalCharset charset)
+    : terminal_(terminal), video_(video), renderer_(depth, codePage, charset), decoder_(codePage) {}
 
 std::optional<std::uint64_t> TerminalSession::nextWake(std::uint64_t now) {
   std::optional<std::uint64_t> wake = decoder_.deadline();

@@ -17,7 +17,8 @@ namespace bravik::terminal {
 class TerminalSession final : public host::FrontEndKeyboard {
  public:
   // Draws and reads in the code page.
-  TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth, platform::CodePage codePage);
+  TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth, platform::CodePage codePage,
+                  TerminalCharset charset = TerminalCharset::utf8());
 
   // Sends the changes since the last frame. While the window is smaller than 80x25 it shows a
   // notice instead and waits until the window is large enough.
