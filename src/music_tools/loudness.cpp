@@ -11,7 +11,9 @@ namespace {
 constexpr double shelfHz = 1681.974450955533, shelfGainDb = 3.999843853973347, shelfQ = 0.7071752369554196;
 constexpr double highPassHz = 38.13547087602444, highPassQ = 0.5003270373238773;
 
-constexpr double blockSeconds = 0.4, stepSeconds = 0.1;
+// Blocks of 400 ms overlapping by 75%: four steps of 100 ms each.
+constexpr double stepSeconds = 0.1;
+constexpr std::size_t stepsPerBlock = 4;
 constexpr double absoluteGate = -70, relativeGate = -10;
 constexpr double silent = -120;
 
@@ -62,7 +64,7 @@ double integratedLoudness(std::span<const std::int16_t> samples, double rate) {
   const KWeighting k = kWeighting(rate);
   Section shelf{k.shelf}, highPass{k.highPass};
   const auto step = static_cast<std::size_t>(std::lround(stepSeconds * rate));
-  const std::size_t block = 4 * step;
+  const std::size_t block = stepsPerBlock * step;
   if (step == 0 || samples.size() < block) return silent;
   // Mean squares of the weighted signal over each 100 ms step; a block is four of them.
   std::vector<double> steps;
@@ -73,8 +75,8 @@ double integratedLoudness(std::span<const std::int16_t> samples, double rate) {
     if ((i + 1) % step == 0) steps.push_back(sum / static_cast<double>(step)), sum = 0;
   }
   std::vector<double> blocks;
-  for (std::size_t i = 0; i + 4 <= steps.size(); ++i)
-    blocks.push_back((steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / 4);
+  for (std::size_t i = 0; i + stepsPerBlock <= steps.size(); ++i)
+    blocks.push_back((steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / static_cast<double>(stepsPerBlock));
   const double ungated = gatedMean(blocks, absoluteGate);
   if (ungated <= 0) return silent;
   return loudnessOf(gatedMean(blocks, std::max(absoluteGate, loudnessOf(ungated) + relativeGate)));
