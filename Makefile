@@ -15,13 +15,15 @@ TOOLS   = bravik-cfg ansidat bravik-music
 .DEFAULT_GOAL := play
 
 .PHONY: play test build build-test build-asan test-release test-asan test-web bench bench-web fuzz fuzz-build \
-        fuzz-ci soak clean install packages song-report web web-test serve-web web-screenshots format tidy
+        fuzz-ci soak clean install uninstall packages song-report web web-test serve-web web-screenshots format tidy
 
-# The Debian packages the goals being made need, installed when missing (tools/packages.sh).
+# The Debian packages the goals being made need, installed when missing (tools/packages.sh):
+# make test's own browser tests among them, the page's build without the browser.
 PACKAGE_GROUPS = build \
   $(if $(filter test test-release test-asan test-web test-party bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
-  $(if $(filter web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web) \
+  $(if $(filter test web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web) \
+  $(if $(filter test test-web test-party bench-web web-screenshots,$(MAKECMDGOALS)),browser) \
   $(if $(filter tidy,$(MAKECMDGOALS)),tidy)
 
 packages:
@@ -59,14 +61,26 @@ test-asan: build-asan
 	  ctest --test-dir $(ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
-# page in a real browser where emscripten and chromium are installed, and a party of phones
-# where chromium is. Among the tests, the includes are held to the README's table of folders
+# page in a real browser, and a party of phones against the real host. Among the tests, the includes are held to the README's table of folders
 # and the sources to .clang-format.
 test: test-release test-asan test-web test-party
 
-# The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications).
-install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+# $(call quoted,TEXT): TEXT as one word of the shell, whatever it holds (PREFIX="$HOME/my games").
+quoted = '$(subst ','\'',$(1))'
+# As root in a checkout that is a user's own (sudo make install), the build is made as that
+# user: no file in the checkout becomes root's.
+OWNER    = $(shell stat -c %u:%g . 2>/dev/null)
+AS_OWNER = $(if $(filter 0,$(shell id -u)),$(if $(filter 0:0,$(OWNER)),,setpriv --reuid=$(word 1,$(subst :, ,$(OWNER))) \
+             --regid=$(word 2,$(subst :, ,$(OWNER))) --clear-groups))
+
+# The game, the tools, the data and a desktop entry (bin, share/bravik, share/applications);
+# make uninstall removes them again (tools/install.sh).
+install: packages
+	+$(AS_OWNER) $(MAKE) --no-print-directory build
+	bash tools/install.sh install $(call quoted,$(BUILD)) $(call quoted,$(PREFIX))
+
+uninstall:
+	bash tools/install.sh uninstall $(call quoted,$(BUILD))
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
@@ -179,13 +193,8 @@ test-party: build-test
 	fi
 
 # The page in headless Chromium against the scripted machine's screens for the same keys.
-# As part of make test it is skipped, with a note, where the web group's packages are missing;
-# make test-web installs them.
 test-web: packages
-	@if ! missing=$$(bash tools/packages.sh --missing web); then \
-	  echo "test-web: the browser tests are skipped: $$missing not installed (make test-web installs them)"; \
-	else \
-	  $(MAKE) web-test tests/web/node_modules && cmake --build $(TEST) -j $(JOBS) --target web_reference && \
-	  CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB_TEST)/page --reference $(TEST)/tests/web_reference \
-	    --data $(TEST)/data --fonts $(TEST)/web; \
-	fi
+	$(MAKE) web-test tests/web/node_modules
+	cmake --build $(TEST) -j $(JOBS) --target web_reference
+	CHROMIUM=$(CHROMIUM) node tests/web/run.mjs --page $(WEB_TEST)/page --reference $(TEST)/tests/web_reference \
+	  --data $(TEST)/data --fonts $(TEST)/web

@@ -100,7 +100,26 @@ add_custom_command(OUTPUT ${page_out}/fonts-licence.txt
                    COMMAND ${CMAKE_COMMAND} -E copy ${BRAVIK_WEB_DATA_DIR}/fonts-licence.txt ${page_out}/
                    DEPENDS ${BRAVIK_WEB_DATA_DIR}/fonts-licence.txt)
 list(APPEND page_copies ${page_out}/fonts-licence.txt)
-add_custom_target(web_page ALL DEPENDS ${page_copies} bravik-game bravik-chip)
+# The manifest's icons, drawn with the page's own font by the Node that emscripten runs on
+# (without the options emscripten gives it for its own programs).
+set(node node)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 node)
+endif()
+set(icons ${page_out}/icon-192.png ${page_out}/icon-512.png)
+add_custom_command(OUTPUT ${icons}
+                   COMMAND ${node} ${web_src}/icons.mjs ${BRAVIK_WEB_DATA_DIR}/vga-fonts-437.bin ${page_out}
+                   DEPENDS ${web_src}/icons.mjs ${BRAVIK_WEB_DATA_DIR}/vga-fonts-437.bin)
+list(APPEND page_copies ${icons})
+# The service worker last, from every other file of the page: the list it keeps, and a build
+# named by their contents.
+set(page_built ${page_copies} ${page_out}/index.html)
+add_custom_command(OUTPUT ${page_out}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DPAGE=${page_out} -DOUT=${page_out}/sw.js
+                           -DTEMPLATE=${web_src}/service-worker.js.in -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+                   DEPENDS ${page_built} bravik-game bravik-chip ${web_src}/service-worker.js.in
+                           ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
+add_custom_target(web_page ALL DEPENDS ${page_copies} ${page_out}/sw.js bravik-game bravik-chip)
 
 # The chip's speed as WebAssembly, under Node (make bench-web).
 add_executable(bench_opl2_wasm ${PROJECT_SOURCE_DIR}/bench/wasm/opl2_chip.cpp)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The Debian packages each part of the work needs, installed when they are missing:
 #
-#   tools/packages.sh GROUP...             groups: build, tests, fuzz, web, tidy
+#   tools/packages.sh GROUP...             groups: build, tests, fuzz, web, browser, tidy
 #   tools/packages.sh --missing GROUP...   only names the missing ones (status 1 when any)
 #
 # make play, make test and .ci/run call it before they build. It says nothing when every
 # package is there. Otherwise it installs the missing ones with apt-get, as root directly or
-# through sudo when sudo needs no password; when neither can, it stops with the one
-# apt-get line to run.
+# through sudo when sudo needs no password, in one line of its own: apt-get's output goes to
+# build/packages.log (PACKAGES_LOG=FILE for another), shown only when the install fails. When
+# neither root nor sudo can, it stops with the one apt-get line to run.
 set -euo pipefail
+groups="build, tests, fuzz, web, browser, tidy"
 
 packages_of() {
   case "$1" in
@@ -21,9 +23,11 @@ packages_of() {
     tests) echo libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 ;;
     # libFuzzer with the sanitizers.
     fuzz) echo clang libclang-rt-14-dev ;;
-    # The web page (its own build folder), its local server and its tests in a real browser,
-    # which drive chromium from node with an npm package.
-    web) echo emscripten chromium nodejs npm python3 ;;
+    # The web page (its own build folder, built by emscripten under node) and its local server.
+    web) echo emscripten nodejs python3 ;;
+    # The page's tests in a real browser (and its benchmark and pictures), which drive
+    # chromium from node with an npm package.
+    browser) echo chromium nodejs npm ;;
     # make tidy's static checks.
     tidy) echo clang-tidy-14 ;;
     *) return 1 ;;
@@ -36,14 +40,14 @@ if [ "${1-}" = --missing ]; then
   shift
 fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: tools/packages.sh [--missing] GROUP...   (groups: build, tests, fuzz, web, tidy)" >&2
+  echo "usage: tools/packages.sh [--missing] GROUP...   (groups: $groups)" >&2
   exit 2
 fi
 
 wanted=()
 for group in "$@"; do
   if ! list=$(packages_of "$group"); then
-    echo "packages.sh: unknown group '$group' (groups: build, tests, fuzz, web, tidy)" >&2
+    echo "packages.sh: unknown group '$group' (groups: $groups)" >&2
     exit 2
   fi
   for p in $list; do
@@ -91,7 +95,28 @@ else
   exit 1
 fi
 
-echo "Installing the missing Debian packages: ${missing[*]}"
-"${as_root[@]+"${as_root[@]}"}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]+"${as_root[@]}"}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt-get says about a thousand lines on a fresh machine: they go to the log, kept for when
+# something goes wrong. A log made by root in a user's checkout (sudo make install) is given to
+# the checkout's owner, as everything else in it is.
+root=$(cd "$(dirname "$0")/.." && pwd)
+log=${PACKAGES_LOG:-$root/build/packages.log}
+mkdir -p "$(dirname "$log")"
+: >"$log"
+if [ "$(id -u)" = 0 ]; then
+  owner=$(stat -c %u:%g "$root")
+  [ "$owner" = 0:0 ] || chown "$owner" "$log" "$(dirname "$log")" 2>/dev/null || true
+fi
+shown_log=${log#"$PWD"/}
+printf 'Installing the missing Debian packages: %s (apt-get'"'"'s output in %s) ... ' "${missing[*]}" "$shown_log"
+if "${as_root[@]+"${as_root[@]}"}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >>"$log" 2>&1 &&
+  "${as_root[@]+"${as_root[@]}"}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+  echo done
+else
+  echo failed
+  {
+    echo "apt-get could not install them; the end of $shown_log:"
+    tail -n 20 "$log"
+  } >&2
+  exit 1
+fi

@@ -152,7 +152,7 @@ platform::FileRead DosFiles::read(std::string_view name, platform::OpenMode mode
   }
   if (result.error != 0) return result;
 
-  const OpenedFile file = openRegularFile(where.path, mode == platform::OpenMode::read ? O_RDONLY : O_RDWR);
+  const OpenedFile file = openOwnFile(where.path, mode == platform::OpenMode::read ? O_RDONLY : O_RDWR);
   if (!file.file.valid()) {
     result.error = dosErrorOf(file.error, platform::dosError::accessDenied);
     return result;

@@ -63,20 +63,26 @@ std::string randomTemporarySuffix() {
   return suffix;
 }
 
-FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes) : target_(std::move(target)) {
+FileReplacement::FileReplacement(fs::path target, const TemporarySuffixes& suffixes, unsigned widestMode)
+    : target_(std::move(target)) {
   letFileSizeLimitsFailWrites();
   // The name itself, never what a link there points at: a link planted as the file must not
   // hand the new file its target's owner and mode. The link is replaced like a missing file.
   struct stat old {};
-  hadTarget_ = ::lstat(target_.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+  const bool named = ::lstat(target_.c_str(), &old) == 0;
+  hadTarget_ = named && !S_ISLNK(old.st_mode);
   if (hadTarget_) {
     targetMode_ = old.st_mode & 0777;  // never the set-user-ID, set-group-ID or sticky bit
     targetOwner_ = old.st_uid;
     targetGroup_ = old.st_gid;
   }
   // Readable by the owner alone until it has the old file's mode. A file made new gets what the
-  // user's umask gives, as any new file does.
-  const mode_t createMode = hadTarget_ ? 0600 : 0666;
+  // user's umask gives, as any new file does; in a link's place, no more than the file the link
+  // led to had as well: what was read through it must not come back readable by more users.
+  mode_t createMode = hadTarget_ ? 0600 : 0666 & static_cast<mode_t>(widestMode);
+  struct stat linked {};
+  if (named && !hadTarget_ && ::stat(target_.c_str(), &linked) == 0 && S_ISREG(linked.st_mode))
+    createMode &= linked.st_mode;
   const fs::path folder = target_.parent_path();
   const std::string prefix = temporaryPrefix(target_.filename().string());
   error_ = EEXIST;

@@ -4,7 +4,9 @@
 // exclusively under a name nobody can guess (so a link planted there is never followed, and a
 // leftover never blocks the next run), flushed to disk, given the file's mode and (where the
 // process may) its owner and group, and renamed over the file in one step; then the folder is
-// flushed too. A reader sees the old file or the new one, never a short one.
+// flushed too. A reader sees the old file or the new one, never a short one. A link under the
+// file's name is replaced, never followed; the new file is no more widely
+// readable than what it led to.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,9 +25,10 @@ std::string randomTemporarySuffix();
 
 class FileReplacement {
  public:
-  // Creates the temporary beside `target`. error() tells when it could not.
-  explicit FileReplacement(std::filesystem::path target,
-                           const TemporarySuffixes& suffixes = randomTemporarySuffix);
+  // Creates the temporary beside `target`. error() tells when it could not. A file made new has
+  // no permission beyond `widestMode` (a copy, say, no more widely readable than its source).
+  explicit FileReplacement(std::filesystem::path target, const TemporarySuffixes& suffixes = randomTemporarySuffix,
+                           unsigned widestMode = 0777);
   // Removes the temporary unless it has been renamed over the file.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;

@@ -1,11 +1,34 @@
 #include "host/quiet_stderr.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <utility>
 
 namespace bravik::host {
+namespace {
+
+// ALSA's error handler type (snd_lib_error_handler_t), without its headers.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
+
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void dropAlsaMessages() {
+  // Once: ALSA stays loaded from here on (never closed), so the handler holds when the sound
+  // library opens the same library later and gets this copy.
+  static const bool dropped = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return false;
+    const auto set = reinterpret_cast<SetAlsaErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    return set != nullptr && set(&ignoreAlsa) == 0;
+  }();
+  (void)dropped;
+}
 
 StandardErrorSwitch StandardErrorSwitch::whenTerminal() {
   StandardErrorSwitch s;

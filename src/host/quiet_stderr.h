@@ -6,6 +6,12 @@
 // standard error that is a terminal points at /dev/null. One sent elsewhere (2>log) is kept.
 namespace bravik::host {
 
+// ALSA's own lines ("ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" and seven
+// more when there is no card) go through the handler ALSA lets a program set: this one drops
+// them, wherever standard error goes, and nothing of the program's own. The sound library
+// loads ALSA at run time; call this before it does. Without ALSA on the machine, nothing.
+void dropAlsaMessages();
+
 class StandardErrorSwitch {
  public:
   StandardErrorSwitch() = default;  // does nothing

@@ -8,6 +8,31 @@
 
 namespace bravik::host {
 
+namespace {
+
+// The owners a file may have to be trusted as the user's: the user and the system itself.
+bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+OpenedFile refused() {
+  OpenedFile opened;
+  opened.error = EACCES;
+  return opened;
+}
+
+}  // namespace
+
+OpenedFile openOwnFile(const std::filesystem::path& path, int flags) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) return openRegularFile(path, flags);  // gives the open's error
+  if (!S_ISLNK(link.st_mode)) return openRegularFile(path, flags | O_NOFOLLOW);
+  if (!trustedOwner(link.st_uid)) return refused();
+  OpenedFile opened = openRegularFile(path, flags);
+  struct stat target {};
+  if (opened.file.valid() && (::fstat(opened.file.get(), &target) != 0 || !trustedOwner(target.st_uid)))
+    return refused();
+  return opened;
+}
+
 OpenedFile openRegularFile(const std::filesystem::path& path, int flags) {
   OpenedFile opened;
   opened.file = FileDescriptor(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -31,6 +56,7 @@ OpenedFile openRegularFile(const std::filesystem::path& path, int flags) {
   const int status = ::fcntl(opened.file.get(), F_GETFL);
   if (status != -1) (void)::fcntl(opened.file.get(), F_SETFL, status & ~O_NONBLOCK);
   opened.length = static_cast<std::uint64_t>(info.st_size);
+  opened.mode = info.st_mode & 0777;
   return opened;
 }
 

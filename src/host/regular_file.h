@@ -16,11 +16,18 @@ struct OpenedFile {
   int error = 0;            // errno of the failed open; EACCES for a file that is not regular
   bool notRegular = false;  // it exists, but is a folder, FIFO, device or socket
   std::uint64_t length = 0;
+  unsigned mode = 0;  // its permission bits
 };
 
 // Opens an existing regular file with the given O_RDONLY or O_RDWR flags. The open itself cannot
 // block (O_NONBLOCK, taken off again once the file is known to be regular).
 OpenedFile openRegularFile(const std::filesystem::path& path, int flags);
+
+// As openRegularFile, for a file in a folder that other users may write: a link is followed
+// only when both the link and the file it leads to are the user's own (or root's), so that a
+// link planted there, or one leading to another user's file, never hands that file's bytes to
+// the game (EACCES). A name that was no link when looked at is opened without following one.
+OpenedFile openOwnFile(const std::filesystem::path& path, int flags);
 
 struct ReadBytes {
   std::vector<std::uint8_t> bytes;

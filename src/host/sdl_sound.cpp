@@ -112,7 +112,8 @@ class SdlSound final : public SoundDevice {
 
   // Runs on the opener thread, so that the game never waits for the audio system.
   void open(const SoundOptions& options) {
-    const QuietStandardError quiet;  // the audio back ends' complaints when no card answers
+    dropAlsaMessages();
+    const QuietStandardError quiet;  // the other back ends' complaints, on a terminal
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(options.rate);

@@ -54,6 +54,10 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
   if (!choice.notice.empty()) sayTerminalInstead(choice.notice);
   if (choice.frontEnd == FrontEnd::terminal && !around.terminal) return terminal::sayTerminalNeeded();
   const GameFolder folder = chooseGameFolder(line.folder, folderSurroundings(environment));
+  if (!folder.missing.empty()) {
+    std::cerr << "bravik: " << folder.missing << '\n';
+    return 1;
+  }
   if (const auto problem = enterGameFolder(folder)) {
     // The folder comes from the command line or the environment, the reason may name a file.
     std::cerr << "bravik: cannot play in " << platform::shownName(folder.folder.string()) << ": "
@@ -89,7 +93,8 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     if (const auto status = playInWindow(game, line, codePage, panel.get(), why)) return *status;
     sayTerminalInstead(why);
   }
-  return terminal::runOnTerminalMachine(game, terminal::TerminalOptions{codePage, panel.get()});
+  return terminal::runOnTerminalMachine(
+      game, terminal::TerminalOptions{codePage, terminal::TerminalCharset::fromEnvironment(environment), panel.get()});
 }
 
 }  // namespace bravik::launcher

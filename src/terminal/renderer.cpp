@@ -1,6 +1,5 @@
 #include "terminal/renderer.h"
 
-#include "platform/utf8.h"
 #include "platform/vga_palette.h"
 
 namespace bravik::terminal {
@@ -31,7 +30,8 @@ TerminalRenderer::Cell cellOf(char32_t glyph, int fg, int bg) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColourDepth depth, platform::CodePage codePage) : codePage_(codePage) {
+TerminalRenderer::TerminalRenderer(ColourDepth depth, platform::CodePage codePage, TerminalCharset charset)
+    : codePage_(codePage), charset_(charset) {
   for (int i = 0; i < 256; ++i) {
     const platform::Rgb c = platform::vgaPalette[static_cast<std::size_t>(i)];
     std::string& fg = foreground_[static_cast<std::size_t>(i)];
@@ -194,7 +194,7 @@ void TerminalRenderer::setColours(const Cell& cell, std::string& out) {
 
 void TerminalRenderer::writeCell(const Cell& cell, int row, int column, std::string& out) {
   setColours(cell, out);
-  platform::appendUtf8(out, cell.glyph);
+  charset_.append(out, cell.glyph);
   cursorRow_ = row;
   // After the last column the cursor's place depends on the terminal; after an uncertain
   // glyph it depends on the font.

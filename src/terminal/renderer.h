@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/video.h"
+#include "terminal/charset.h"
 
 namespace bravik::terminal {
 
@@ -16,8 +17,9 @@ enum class ColourDepth { trueColour, xterm256, ansi16 };
 
 class TerminalRenderer {
  public:
-  // The glyphs are those of the code page.
-  explicit TerminalRenderer(ColourDepth depth, platform::CodePage codePage = platform::CodePage::cp437());
+  // The glyphs are those of the code page, sent in the terminal's charset.
+  explicit TerminalRenderer(ColourDepth depth, platform::CodePage codePage = platform::CodePage::cp437(),
+                            TerminalCharset charset = TerminalCharset::utf8());
 
   // Forgets what the terminal shows (start, resize, return from suspension): the next frame
   // clears the whole terminal (margins beyond 80x25 included), then draws every cell and sets
@@ -48,6 +50,7 @@ class TerminalRenderer {
   void setColours(const Cell& cell, std::string& out);
 
   platform::CodePage codePage_;
+  TerminalCharset charset_;
   std::array<std::string, 256> foreground_;  // SGR parameters per palette colour
   std::array<std::string, 256> background_;
   Frame front_{};      // what the terminal shows; glyph unknownGlyph where not known

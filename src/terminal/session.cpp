@@ -42,10 +42,11 @@ struct TerminalSession::PanelWake {
 };
 
 TerminalSession::TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth,
-                                 platform::CodePage codePage, host::SidePanel* panel)
+                                 platform::CodePage codePage, TerminalCharset charset,
+                                 host::SidePanel* panel)
     : terminal_(terminal),
       video_(video),
-      renderer_(depth, codePage),
+      renderer_(depth, codePage, charset),
       decoder_(codePage),
       codePage_(codePage),
       panel_(panel) {

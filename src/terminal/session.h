@@ -23,7 +23,7 @@ class TerminalSession final : public host::FrontEndKeyboard {
   // the panel stands beside or below the screen wherever the terminal is larger than 80x25;
   // F9 and then a number removes that phone (the game never sees either key).
   TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth, platform::CodePage codePage,
-                  host::SidePanel* panel = nullptr);
+                  TerminalCharset charset = TerminalCharset::utf8(), host::SidePanel* panel = nullptr);
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

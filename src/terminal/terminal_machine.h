@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "terminal/charset.h"
 #include "terminal/controlling_terminal.h"
 #include "terminal/session.h"
 
@@ -15,6 +16,7 @@ namespace bravik::terminal {
 
 struct TerminalOptions {
   platform::CodePage codePage = platform::CodePage::cp437();  // what the terminal shows and types
+  TerminalCharset charset = TerminalCharset::utf8();          // the bytes it takes for them
   // Shown before the game and wherever the terminal is larger than 80x25 (party mode's room).
   host::SidePanel* panel = nullptr;
 };

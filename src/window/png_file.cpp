@@ -2,17 +2,20 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "host/file_replacement.h"
 
 namespace bravik::window {
 namespace {
 
 // libpng's simplified interface: it handles its own error recovery, so no longjmp crosses
-// our frames.
-void encode(std::FILE* file, std::span<const Rgba> pixels, int width, int height) {
+// our frames. The picture is made in memory and written through the safe replace, so that no
+// fixed temporary name beside the target can be a link planted to another file.
+std::vector<std::uint8_t> encode(std::span<const Rgba> pixels, int width, int height) {
   std::vector<png_byte> rgb(pixels.size() * 3);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     rgb[i * 3] = pixels[i].r;
@@ -24,15 +27,16 @@ void encode(std::FILE* file, std::span<const Rgba> pixels, int width, int height
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr);
+  png_alloc_size_t size = 0;
+  int ok = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+  std::vector<std::uint8_t> bytes(ok != 0 ? size : 0);
+  if (ok != 0) ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr);
   const std::string message = image.message;
   png_image_free(&image);
   if (ok == 0) throw PngError("cannot encode the PNG: " + message);
+  bytes.resize(size);
+  return bytes;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -40,30 +44,9 @@ void writePng(const std::filesystem::path& path, std::span<const Rgba> pixels, i
   if (width <= 0 || height <= 0 ||
       pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw PngError("the picture's size does not match its pixels");
-  std::filesystem::path temporary = path;
-  temporary += ".part";
-  {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) throw PngError("cannot write " + temporary.string());
-    try {
-      encode(file.get(), pixels, width, height);
-    } catch (...) {
-      file.reset();
-      std::filesystem::remove(temporary);
-      throw;
-    }
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-      file.reset();
-      std::filesystem::remove(temporary);
-      throw PngError("cannot write " + temporary.string());
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    throw PngError("cannot write " + path.string());
-  }
+  const std::vector<std::uint8_t> bytes = encode(pixels, width, height);
+  if (const int error = host::replaceFile(path, bytes); error != 0)
+    throw PngError("cannot write " + path.string() + ": " + std::strerror(error));
 }
 
 void writeScreenshot(const std::filesystem::path& path, const platform::VideoState& video, const VgaFonts& fonts) {

@@ -15,8 +15,9 @@ class PngError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes width x height RGBA pixels as an 8-bit RGB PNG (the frame is opaque). Written to a
-// temporary file beside the target and renamed, so a reader never sees half a picture.
+// Writes width x height RGBA pixels as an 8-bit RGB PNG (the frame is opaque), through the
+// safe replace (host/file_replacement.h): a reader never sees half a picture, and no link
+// planted beside the target is ever followed.
 // Throws PngError.
 void writePng(const std::filesystem::path& path, std::span<const Rgba> pixels, int width, int height);
 

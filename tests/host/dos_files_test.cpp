@@ -5,11 +5,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/exit.h"
 #include "scripted/devices.h"
@@ -239,6 +241,58 @@ TEST_F(DosFilesTest, ReplaceKeepsTheFilePermissions) {
   ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("new")), 0);
   EXPECT_EQ(fs::status(folder.path() / "HighScore.Lst").permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// In a folder others may write, a link planted as the list could hand another user's private
+// file to the game, to be shown and written back. Making a file or a link of another user takes
+// root; the tests run as root in CI.
+TEST_F(DosFilesTest, ALinkIsFollowedOnlyWhenItAndItsTargetAreTheUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root";
+  constexpr uid_t otherUser = 65534;
+  put("mine", "my list");
+  put("theirs", "their secret");
+  ASSERT_EQ(::chown((folder.path() / "theirs").c_str(), otherUser, otherUser), 0);
+  fs::permissions(folder.path() / "theirs", fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    const char* what;
+    const char* target;
+    bool plantedByOther;
+    int error;
+  };
+  const std::vector<Case> cases{
+      {"the user's link to the user's file", "mine", false, 0},
+      {"the user's link to another user's file", "theirs", false, platform::dosError::accessDenied},
+      {"another user's link to the user's file", "mine", true, platform::dosError::accessDenied},
+      {"another user's link to their file", "theirs", true, platform::dosError::accessDenied},
+  };
+  for (const Case& c : cases) {
+    const fs::path link = folder.path() / "HighScore.Lst";
+    fs::remove(link);
+    fs::create_symlink(folder.path() / c.target, link);
+    if (c.plantedByOther) {
+      ASSERT_EQ(::lchown(link.c_str(), otherUser, otherUser), 0);
+    }
+    for (const auto mode : {platform::OpenMode::read, platform::OpenMode::readWrite}) {
+      const platform::FileRead got = files.read("highscore.lst", mode, 120);
+      EXPECT_EQ(got.error, c.error) << c.what;
+      EXPECT_EQ(got.opened, c.error == 0) << c.what;
+      if (c.error != 0) {
+        EXPECT_TRUE(got.bytes.empty()) << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(DosFilesTest, WhatWasReadThroughALinkIsWrittenBackNoWiderThanItsFile) {
+  put("private", "old");
+  fs::permissions(folder.path() / "private", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(folder.path() / "private", folder.path() / "HighScore.Lst");
+  ASSERT_TRUE(files.read("HighScore.Lst", platform::OpenMode::readWrite, 120).opened);
+  ASSERT_EQ(files.replace("HighScore.Lst", bytesOf("new")), 0);
+  EXPECT_EQ(fs::symlink_status(folder.path() / "HighScore.Lst").type(), fs::file_type::regular);
+  EXPECT_EQ(fs::status(folder.path() / "HighScore.Lst").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(contentsOf("private"), "old") << "the link is replaced, not followed";
 }
 
 }  // namespace

@@ -90,31 +90,34 @@ TEST(FileReplacement, TheModeIsKeptWithoutSetIdBits) {
 }
 
 // A link planted as the file is replaced by a file of the process's own, with the mode a new
-// file gets: the link's target lends it neither its mode nor (as root) its owner.
+// file gets, narrowed to the mode of the file the link led to (what was read through it must not
+// come back readable by more users): the target lends it no wider mode and (as root) no owner.
 TEST(FileReplacement, ALinkInTheFilesPlaceIsReplacedAsAMissingFile) {
-  scripted::TemporaryFolder folder;
-  const fs::path target = folder.path() / "HighScore.Lst";
-  const fs::path victim = folder.path() / "victim";
-  put(victim, "precious");
-  ASSERT_EQ(::chmod(victim.c_str(), 0604), 0);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chown(victim.c_str(), 1000, 2000), 0);
+  for (const mode_t victimMode : {0604u, 0666u, 0600u, 0640u}) {
+    scripted::TemporaryFolder folder;
+    const fs::path target = folder.path() / "HighScore.Lst";
+    const fs::path victim = folder.path() / "victim";
+    put(victim, "precious");
+    ASSERT_EQ(::chmod(victim.c_str(), victimMode), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(::chown(victim.c_str(), 1000, 2000), 0);
+    }
+    fs::create_symlink(victim, target);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_EQ(replaceFile(target, bytesOf("new")), 0);
+    const struct stat after = statOf(target);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_mode & 07777, 0666u & ~mask & victimMode) << std::oct << victimMode;
+    EXPECT_EQ(after.st_uid, ::geteuid());
+    if (root) {
+      EXPECT_NE(after.st_gid, 2000u);
+    }
+    EXPECT_EQ(contentsOf(target), "new");
+    EXPECT_EQ(contentsOf(victim), "precious");
+    EXPECT_EQ(statOf(victim).st_mode & 07777, victimMode);
   }
-  fs::create_symlink(victim, target);
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  ASSERT_EQ(replaceFile(target, bytesOf("new")), 0);
-  const struct stat after = statOf(target);
-  EXPECT_TRUE(S_ISREG(after.st_mode));
-  EXPECT_EQ(after.st_mode & 07777, 0666u & ~mask);
-  EXPECT_EQ(after.st_uid, ::geteuid());
-  if (root) {
-    EXPECT_NE(after.st_gid, 2000u);
-  }
-  EXPECT_EQ(contentsOf(target), "new");
-  EXPECT_EQ(contentsOf(victim), "precious");
-  EXPECT_EQ(statOf(victim).st_mode & 07777, 0604u);
 }
 
 TEST(FileReplacement, RootKeepsTheOwnerAndGroup) {

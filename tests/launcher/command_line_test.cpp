@@ -45,6 +45,7 @@ TEST(CommandLine, HelpAndVersionTextsInBuildsWithAndWithoutTheWindow) {
          {"--window", "--terminal", "--screenshot", "--integer-scaling", "--codepage", "--help", "--version"})
       EXPECT_NE(usageText(window).find(option), std::string::npos) << option;
     EXPECT_EQ(usageText(window).find("has no window") == std::string::npos, window);
+    EXPECT_NE(usageText(window).find("~/.local/share/bravik-player"), std::string::npos) << "the game folder";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,7 +186,7 @@ TEST_F(InstallTree, TheDesktopEntryNamesTheProgramInAnyPrefix) {
 }
 
 TEST_F(InstallTree, StartedElsewhereItPlaysInTheUsersGameFolderFilledOnce) {
-  const fs::path games = root() / "home" / ".local" / "share" / "bravik";
+  const fs::path games = root() / "home" / ".local" / "share" / "bravik-player";
   fs::create_directories(games);
   std::ofstream(games / "bravik.cfg", std::ios::binary) << quietSettings();
   std::ofstream(games / "tuvlo.amd", std::ios::binary) << "the player's own closing song";
@@ -201,12 +202,44 @@ TEST_F(InstallTree, StartedElsewhereItPlaysInTheUsersGameFolderFilledOnce) {
   EXPECT_EQ(text(games / "HighScore.Lst"), std::string(120, '\0'));
 }
 
+// The README's own install into ~/.local puts the data where earlier versions kept the player's
+// folder: the player's folder is apart from it, the list and settings played there come along
+// once, and nothing is written among the installed files; a new install leaves the player's
+// edited song alone.
+TEST_F(InstallTree, InstalledIntoTheUsersLocalFolderThePlayersFolderStaysApart) {
+  const fs::path local = root() / "home-local" / ".local";
+  ASSERT_TRUE(install(local, root() / "install-local.log")) << text(root() / "install-local.log");
+  const fs::path data = local / "share" / "bravik";
+  std::ofstream(data / "HighScore.Lst", std::ios::binary) << std::string(120, '\0');
+  std::ofstream(data / "bravik.cfg", std::ios::binary) << quietSettings();
+  auto names = [](const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> installedNames = names(data);
+  Start start;
+  start.home = "home-local";
+  EXPECT_EQ(play(local / "bin" / "bravik", root() / "empty-local", start), 0);
+  const fs::path games = local / "share" / "bravik-player";
+  EXPECT_EQ(text(games / "bravik.cfg"), quietSettings());
+  EXPECT_EQ(text(games / "HighScore.Lst"), std::string(120, '\0'));
+  EXPECT_EQ(text(games / "Ansi.dat"), text(data / "Ansi.dat"));
+  EXPECT_EQ(names(data), installedNames) << "nothing written among the installed files";
+
+  std::ofstream(games / "tuvlo.amd", std::ios::binary) << "the player's own closing song";
+  ASSERT_TRUE(install(local, root() / "install-local.log")) << text(root() / "install-local.log");
+  EXPECT_EQ(text(games / "tuvlo.amd"), "the player's own closing song");
+  fs::remove_all(root() / "home-local");
+}
+
 TEST_F(InstallTree, XdgDataHomeAndTheFolderOptionNameOtherFolders) {
   const fs::path xdg = root() / "xdg";
   Start withXdg;
   withXdg.xdgDataHome = xdg.string();
   EXPECT_EQ(play(prefix() / "bin" / "bravik", root() / "empty-xdg", withXdg), 0);
-  EXPECT_TRUE(fs::is_regular_file(xdg / "bravik" / "Ansi.dat"));
+  EXPECT_TRUE(fs::is_regular_file(xdg / "bravik-player" / "Ansi.dat"));
   const fs::path own = root() / "party";
   Start withFolder;
   withFolder.options = {"--folder", own.string()};

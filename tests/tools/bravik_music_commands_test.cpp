@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,41 @@ TEST_F(BravikMusicTest, VgmCommandsOfOtherChipsAreSkippedWithOneWarning) {
   writeBytes(dir / "mixed.vgm", vgm);
   ASSERT_EQ(run("render mixed.vgm mixed.wav --seconds 0.2"), 0) << err;
   EXPECT_EQ(err, "bravik-music render: warning: 3 commands for other chips skipped\n");
+}
+
+// A VGM of one write and then waits, looped from the start, of the length at which 1000
+// times through is just over 2^64 units of 1/(49716 * 44100) s: 3.7e11 VGM samples, 2,300
+// hours. Multiplied out in 64 bits, 1000 loops wrap round to a few hundred samples.
+Bytes endlessVgm() {
+  Bytes vgm(0x100, 0);
+  const auto put32 = [&vgm](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) vgm[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  vgm[0] = 'V', vgm[1] = 'g', vgm[2] = 'm', vgm[3] = ' ';
+  put32(0x08, 0x151);
+  put32(0x34, 0x100 - 0x34);
+  put32(0x1C, 0x100 - 0x1C);
+  put32(0x50, 3579545);
+  vgm.insert(vgm.end(), {0x5A, 0x20, 0x01});
+  constexpr std::uint64_t perLoop = 1000u * 49716u;
+  constexpr std::uint64_t samples = std::numeric_limits<std::uint64_t>::max() / perLoop + 1;
+  vgm.reserve(vgm.size() + 3 * (samples / 0xFFFF + 1) + 1);
+  for (std::uint64_t i = 0; i < samples / 0xFFFF; ++i) vgm.insert(vgm.end(), {0x61, 0xFF, 0xFF});
+  const std::uint64_t rest = samples % 0xFFFF;
+  vgm.insert(vgm.end(), {0x61, static_cast<std::uint8_t>(rest), static_cast<std::uint8_t>(rest >> 8)});
+  vgm.push_back(0x66);
+  put32(0x04, static_cast<std::uint32_t>(vgm.size() - 4));
+  return vgm;
+}
+
+TEST_F(BravikMusicTest, ATuneTooLongToCountIsRefusedHoweverManyLoops) {
+  writeBytes(dir / "endless.vgm", endlessVgm());
+  for (const std::string loops : {"1", "2", "1000"}) {
+    SCOPED_TRACE(loops);
+    EXPECT_EQ(run("render endless.vgm out.wav --loops " + loops), 1);
+    EXPECT_NE(err.find("; a render is at most 6.0 hours long"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+  }
 }
 
 // Through SDL's dummy driver where this build has sound; without a sound device the tool says

@@ -20,9 +20,12 @@ fi
 case " $STUB_INSTALLED " in *" $name "*) printf 'install ok installed' ;; *) exit 1 ;; esac
 STUB
 # The installer records what it was asked to do.
+# It talks as much as apt-get does (to its own output), and fails when $STUB_APT_FAILS is set.
 cat >"$stubs/apt-get" <<'STUB'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$STUB_LOG"
+for i in $(seq 500); do echo "Unpacking package $i ..."; done
+[ -z "${STUB_APT_FAILS-}" ] || [ "$1" = update ] || { echo "E: Unable to locate package ${!#}"; exit 100; }
 STUB
 # sudo -n works when $STUB_SUDO is "works", else it would ask for a password.
 cat >"$stubs/sudo" <<'STUB'
@@ -51,8 +54,9 @@ run() {
   local installed=$1 uid=$2 sudo=$3
   shift 3
   : >"$work/log"
+  rm -f "$work/packages.log"
   STUB_INSTALLED=$installed STUB_PROVIDED=${provided-} STUB_UID=$uid STUB_SUDO=$sudo STUB_LOG=$work/log \
-    PATH="$stubs:/usr/bin:/bin" bash "$script" "$@" >"$work/out" 2>"$work/err"
+    PACKAGES_LOG=$work/packages.log PATH="$stubs:/usr/bin:/bin" bash "$script" "$@" >"$work/out" 2>"$work/err"
   status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
@@ -71,6 +75,16 @@ run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux" 0 no build
 [ "$status" -eq 0 ] || fail "root: status $status ($err)"
 [[ $log == *"apt-get install -y -qq --no-install-recommends libsdl2-dev"* ]] || fail "root: installer log '$log'"
 [[ $log != *sudo* ]] || fail "root: used sudo"
+
+# What apt-get says goes to the log; the user sees one line.
+[ "$out" = "Installing the missing Debian packages: libsdl2-dev (apt-get's output in $work/packages.log) ... done" ] ||
+  fail "root: one line expected, got '$out'"
+[ "$(grep -c Unpacking "$work/packages.log")" -eq 1000 ] || fail "root: apt-get's output not in the log"
+# An install that fails says so, with the end of the log, and the status is 1.
+STUB_APT_FAILS=1 run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux" 0 no build
+[ "$status" -eq 1 ] && [[ $out == *" ... failed" ]] && [[ $err == *"E: Unable to locate package libsdl2-dev"* ]] ||
+  fail "failed install: status $status, '$out', '$err'"
+[ "$(wc -l <<<"$err")" -le 21 ] || fail "failed install: more than the end of the log shown"
 
 # Missing, a user whose sudo needs no password: through sudo.
 run "cmake make g++" 1000 works build
@@ -92,10 +106,16 @@ run "" 0 no bogus
 [ -z "$log" ] || fail "unknown group: ran '$log'"
 
 # A package that an installed one provides counts as there (NodeSource's nodejs provides npm).
-provided="nodejs-dev, npm (= 10.9.0)" run "emscripten chromium nodejs python3" 1000 no web
+provided="nodejs-dev, npm (= 10.9.0)" run "chromium nodejs" 1000 no browser
 [ "$status" -eq 0 ] && [ -z "$out$err$log" ] || fail "provided: status $status '$err' '$log'"
-run "emscripten chromium nodejs python3" 0 no web
+run "chromium nodejs" 0 no browser
 [[ $log == *"--no-install-recommends npm" ]] || fail "not provided: installer log '$log'"
+
+# The page is built without the browser the tests drive, and its npm tools.
+run "" 0 no web
+[[ $log == *"--no-install-recommends emscripten nodejs python3" ]] || fail "web: installer log '$log'"
+run "" 0 no web browser
+[[ $log == *"--no-install-recommends emscripten nodejs python3 chromium npm" ]] || fail "web browser: '$log'"
 
 # --missing only names what is missing: nothing installed, status 1; silent when all is there.
 run "chromium nodejs npm" 0 no --missing web

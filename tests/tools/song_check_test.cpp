@@ -49,6 +49,17 @@ Song chords(std::uint8_t top = 8) {
   return song;
 }
 
+// A held C major chord struck on every bar at a volume that puts the loop at -25.4 LUFS: it
+// passes every strong listening measure.
+Song heldChords(std::uint8_t volume = 41) {
+  Song song = testSong();
+  for (std::size_t r = 0; r < songRows; r += 16)
+    for (std::size_t c = 0; c < 3; ++c)
+      song.patterns[0].channels[c][r] =
+          note(std::array<std::uint8_t, 3>{1, 5, 8}[c], 4, 2, Effect::setVolume, volume);
+  return song;
+}
+
 class SongCheck : public testing::MusicToolTest {
  protected:
   // Writes the song as a source and checks it.
@@ -68,6 +79,16 @@ class SongCheck : public testing::MusicToolTest {
   std::string line(const std::string& start) const {
     const std::size_t at = out.find("\n  " + start);
     return at == std::string::npos ? "" : out.substr(at + 3, out.find('\n', at + 1) - at - 3);
+  }
+  // A listening measure's figure and its verdict line, as one text.
+  std::string measure(const std::string& name) const {
+    const std::size_t at = out.find("\n  " + name + ": ");
+    if (at == std::string::npos) return "";
+    const std::size_t end = out.find('\n', out.find('\n', at + 1) + 1);
+    return out.substr(at + 3, end - at - 3);
+  }
+  bool verdict(const std::string& name, const std::string& word) const {
+    return measure(name).find("verdict: " + word) != std::string::npos;
   }
   bool clicks(int channel, const std::string& counts) const {
     return line("ch " + std::to_string(channel) + " \"").find(counts) != std::string::npos;
@@ -164,6 +185,119 @@ TEST_F(SongCheck, NineLoudChannelsClip) {
   EXPECT_TRUE(says("verdict: fails: ")) << out;
   EXPECT_NE(out.find(" clipped samples"), std::string::npos);
   EXPECT_EQ(out.find(" 0 clipped samples"), std::string::npos) << out;
+}
+
+TEST_F(SongCheck, TheLoopIsHeldToMinus25LufsAndNoSilenceWithStrict) {
+  EXPECT_EQ(check(heldChords(), "--strict"), 0) << out;
+  EXPECT_TRUE(says("loudness: -25.4 LUFS over the loop (ITU-R BS.1770-4); wants -25.0 within 0.5 LU")) << out;
+  EXPECT_TRUE(verdict("loudness", "passes") && verdict("silence", "passes")) << out;
+  // Nine units of volume quieter (about 6 dB) is too quiet: reported, and failed with --strict.
+  EXPECT_EQ(check(heldChords(32)), 0) << out;
+  EXPECT_TRUE(verdict("loudness", "fault")) << out;
+  EXPECT_TRUE(says("verdict: passes (--strict fails it on: loudness)")) << out;
+  EXPECT_EQ(check(heldChords(32), "--strict"), 1) << out;
+  EXPECT_TRUE(says("verdict: fails: loudness\n")) << out;
+  // Plucks on every bar die away within a beat: the rest of each bar is a silence.
+  EXPECT_EQ(check(chords(), "--strict"), 1) << out;
+  EXPECT_TRUE(verdict("silence", "fault")) << out;
+  EXPECT_TRUE(says("4 stretches of 250 ms or more under -60 dBFS inside the loop, the longest 1.55 s")) << out;
+}
+
+TEST_F(SongCheck, APhraseCutByTheVolumeFailsAndASlowFadeDoesNot) {
+  Song song = heldChords();
+  song.patterns[0].channels[0][40] = SongEvent{0, 0, 0, Effect::setVolume, 0};
+  EXPECT_EQ(check(song, "--strict"), 1) << out;
+  EXPECT_TRUE(verdict("phrase ends", "fault")) << out;
+  EXPECT_TRUE(says("1 ends the song makes on pitched channels, 1 of them cut")) << out;
+  EXPECT_TRUE(says("ch 0 pattern 0 row 40: from ")) << out;
+  // A note that is silent from its start (volume 0) cuts too.
+  song.patterns[0].channels[0][40] = note(1, 4, 2, Effect::setVolume, 0);
+  EXPECT_EQ(check(song, "--strict"), 1) << out;
+  EXPECT_TRUE(says("ch 0 pattern 0 row 40: from ")) << out;
+  // Down one unit a tick over ten rows (about 45 dB in 1.2 s) is a phrase end, not a cut.
+  for (std::size_t r = 38; r < 48; ++r) song.patterns[0].channels[0][r] = SongEvent{0, 0, 0, Effect::extended, 31};
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(says("1 ends the song makes on pitched channels, 0 of them cut")) << out;
+  EXPECT_TRUE(verdict("phrase ends", "passes")) << out;
+  // A pluck dying by its own envelope is no phrase end the song makes.
+  EXPECT_EQ(check(chords()), 0) << out;
+  EXPECT_TRUE(says("0 ends the song makes on pitched channels")) << out;
+}
+
+TEST_F(SongCheck, NotesAsTheyAreHeardSlidAndHeld) {
+  // One key-on, then every note reached by a fast portamento: each is heard, but slid, and
+  // the key-on holds through the whole pattern; a portamento to the note already sounding
+  // is a repeated note that is never struck.
+  Song song = testSong();
+  song.patterns[0].channels[0][0] = note(1, 4, 2);
+  for (std::size_t r = 4; r < songRows; r += 4)
+    song.patterns[0].channels[0][r] =
+        SongEvent{static_cast<std::uint8_t>(r % 8 == 0 ? 1 : 8), 4, 0, Effect::tonePortamento, 127};
+  song.patterns[0].channels[0][12] = SongEvent{1, 4, 0, Effect::tonePortamento, 127};
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(says("ch 0 14 notes heard, 93% reached legato, 2 repeated notes not struck")) << out;
+  EXPECT_TRUE(verdict("legato", "taste") && verdict("held notes", "taste")) << out;
+  EXPECT_TRUE(says("ch 0 holds one key-on for 64 rows at most (pattern 0 row 0, 100% of the loop): held")) << out;
+  // Struck afresh, the same notes are neither.
+  for (std::size_t r = 4; r < songRows; r += 4) {
+    SongEvent& e = *song.patterns[0].channels[0][r];
+    e = note(e.note, 4, 2);
+  }
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(says("ch 0 16 notes heard, 0% reached legato\n")) << out;
+  EXPECT_TRUE(verdict("legato", "passes") && verdict("held notes", "passes")) << out;
+  // A slide that stops a third of a semitone sharp and holds there is reported.
+  song.patterns[0].channels[0][4] = note(1, 4, 2, Effect::slideUp, 1);
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(verdict("held off the scale", "taste")) << out;
+  EXPECT_TRUE(says("ch 0 pattern 0 row 5: C-4 +")) << out;
+}
+
+TEST_F(SongCheck, DrumBarsMustChange) {
+  // A noise on channel 6, one bar per 16 rows; each case gives the four bars' patterns.
+  struct Case {
+    std::array<int, 4> bars;
+    bool fault;
+    const char* figure;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, true, "in 4 (100%); the same bar 4 times in a row at most"},
+      {{0, 0, 0, 1}, true, "in 3 (75%); the same bar 3 times in a row at most: one bar in more than half"},
+      {{0, 1, 0, 2}, false, "in 2 (50%); the same bar 1 times in a row at most\n"},
+      {{0, 1, 2, 3}, false, "in 1 (25%)"},
+  };
+  for (const Case& c : cases) {
+    Song song = heldChords();
+    song.instruments[3] = {"Noise", {0x01, 0x00, 0xF8, 0x0F, 0x00, 0x01, 0x00, 0xF8, 0x0F, 0x00, 0x0E}};
+    for (std::size_t bar = 0; bar < 4; ++bar)
+      for (std::size_t r = 0; r < 16; r += 4)
+        song.patterns[0].channels[6][bar * 16 + r] =
+            note(1, 5, 4, Effect::setVolume, static_cast<std::uint8_t>(r == 8 ? 40 + c.bars[bar] : 30));
+    EXPECT_EQ(check(song, "--strict"), c.fault ? 1 : 0) << out;
+    EXPECT_TRUE(verdict("drum bars", c.fault ? "fault" : "passes")) << out;
+    EXPECT_TRUE(says(c.figure)) << c.figure << "\n" << out;
+  }
+}
+
+TEST_F(SongCheck, TasteIsReportedAndFailsNothing) {
+  // Three sines struck on the bar lines: no syncopation, all the energy under 2 kHz. Played
+  // twice over, eight bars of one rhythm.
+  Song song = heldChords();
+  song.order = {0, 0};
+  EXPECT_EQ(check(song, "--strict"), 0) << out;
+  EXPECT_TRUE(verdict("rhythm", "taste") && verdict("brightness", "taste")) << out;
+  EXPECT_TRUE(says("ch 0 1 rhythms in 8 bars, 0% of its notes on odd rows: few rhythms")) << out;
+  // A high note struck off the beat now and then, and a quiet channel that plays one note.
+  song = heldChords();
+  for (std::size_t r = 3; r < songRows; r += 6) song.patterns[0].channels[3][r] = note(1, 7, 2);
+  song.patterns[0].channels[4][0] = note(1, 3, 1, Effect::setVolume, 10);
+  EXPECT_EQ(check(song), 0) << out;
+  EXPECT_TRUE(verdict("brightness", "passes")) << out;
+  EXPECT_TRUE(verdict("channel levels", "taste")) << out;
+  EXPECT_TRUE(says("% of the time, ")) << out;
+  EXPECT_NE(line("   ch 4 sounds").find("idle: hardly heard"), std::string::npos) << out;
+  EXPECT_NE(measure("rhythm").find("of the pitched notes on odd rows (wants 5% or more)"), std::string::npos);
+  EXPECT_TRUE(says("ch 3 3 rhythms in 4 bars, 100% of its notes on odd rows")) << out;
 }
 
 TEST_F(SongCheck, HelpAndFilesThatAreNoSong) {

@@ -96,12 +96,13 @@ class ToolSafety : public ::testing::Test {
   std::string out, err;
 };
 
-// Help answers with 0, a mistake on the command line names itself with 2, and every message
-// starts with the tool's own name.
+// Help and --version answer with 0, a mistake on the command line names itself with 2, and
+// every message starts with the tool's own name.
 TEST_F(ToolSafety, ExitStatusesAndMessages) {
   fs::create_directory(dir / "folder");
   std::ofstream(dir / "passwd") << "root:x:0:0:root:/root:/bin/bash\n";
   std::ofstream(dir / "a.ans") << "picture";
+  std::ofstream(dir / "a.vgm") << "Vgm " << std::string(60, '\0');
   struct Case {
     const char* tool;
     std::vector<std::string> args;
@@ -140,6 +141,15 @@ TEST_F(ToolSafety, ExitStatusesAndMessages) {
        {"render", "song.amd", "x.wav", "--seconds", "x"},
        2,
        "bravik-music render: --seconds wants"},
+      {"bravik-music",
+       {"info", "a.vgm"},
+       1,
+       "bravik-music info: a.vgm: a VGM file; info reads modules (.amd) only"},
+      {"bravik-music", {"vgm", "a.vgm", "b.vgm"}, 1, "bravik-music vgm: a.vgm: a VGM file; vgm reads modules"},
+      {"bravik-cfg", {"--version"}, 0, "bravik-cfg 4.2\n"},
+      {"ansidat", {"-V"}, 0, "ansidat 4.2\n"},
+      {"bravik-music", {"--version"}, 0, "bravik-music 4.2\n"},
+      {"bravik-fonts", {"--version"}, 0, "bravik-fonts 4.2\n"},
   };
   for (const Case& c : cases) {
     std::string line = c.tool;

@@ -11,8 +11,13 @@ const abortAfterStart = async (page) => {
   await page.evaluate(() => window.bravik.abortGame('a fault for the test'));
 };
 // The page's own script tag, since Chromium tells the page of no rejection that code run from
-// the test (page.evaluate) throws.
+// the test (page.evaluate) throws; an inline one, which the page's policy refuses unless the
+// test sets the policy aside.
 const trapInTheRun = async (page) => {
+  await page.setBypassCSP(true);
+  await page.reload();
+  await page.waitForFunction(() => window.bravik && window.bravik.logoShownAt() !== null &&
+                             !document.getElementById('settings-button').disabled);
   await page.addScriptTag({
     content: "window.ImageData = function trap() { throw new WebAssembly.RuntimeError('unreachable (a trap for the test)'); };",
   });

@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchBrowser } from './browser.mjs';
 import { checkFailures } from './failures.mjs';
+import { checkPageLife } from './page_life.mjs';
 import { readScript } from './script.mjs';
 import { servePage } from './serve.mjs';
 
@@ -341,6 +342,7 @@ async function main() {
     await checkReportIntervals(await context.newPage(), server.url);
     await context.close();
     await checkFailures(browser, server.url, { check, waitFor });
+    await checkPageLife(browser, server.url, { check, waitFor });
   } finally {
     await close();
     await server.close();

@@ -4,6 +4,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "window_fixture.h"
@@ -54,6 +57,19 @@ TEST_F(PngFile, AScreenshotHoldsTheRenderersPixels) {
   v.setMode(platform::modeGraphics);
   writeScreenshot(folder / "shot.png", v, testing::testFonts());
   EXPECT_EQ(readPng(folder / "shot.png").width, 320) << "the file is replaced";
+}
+
+// A fixed temporary name beside the screenshot would let another user plant a link there and
+// have the game overwrite whatever file the player may write.
+TEST_F(PngFile, ALinkPlantedBesideTheScreenshotIsNeverFollowed) {
+  const std::filesystem::path victim = folder / "victim";
+  { std::ofstream(victim) << "keep me"; }
+  std::filesystem::create_symlink(victim, folder / "shot.png.part");
+  writePng(folder / "shot.png", std::vector<Rgba>(4), 2, 2);
+  std::ifstream in(victim);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "keep me");
+  EXPECT_EQ(readPng(folder / "shot.png").width, 2);
 }
 
 TEST_F(PngFile, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "support/output.h"
 #include "support/text.h"
+#include "support/version.h"
 
 namespace {
 
@@ -63,4 +64,8 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bravik::tools::finishStandardOutput("ansidat", run(argc, argv)); }
+int main(int argc, char** argv) {
+  if (bravik::tools::printedVersion("ansidat", argc, argv))
+    return bravik::tools::finishStandardOutput("ansidat", 0);
+  return bravik::tools::finishStandardOutput("ansidat", run(argc, argv));
+}

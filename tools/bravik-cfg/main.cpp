@@ -28,6 +28,7 @@
 #include "state/settings_text.h"
 #include "support/output.h"
 #include "support/text.h"
+#include "support/version.h"
 
 namespace fs = std::filesystem;
 using bravik::platform::CodePage;
@@ -260,5 +261,6 @@ int run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bravik::tools::printedVersion(tool, argc, argv)) return bravik::tools::finishStandardOutput(tool, 0);
   return bravik::tools::finishStandardOutput(tool, run(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -14,6 +14,7 @@
 #include "support/files.h"
 #include "support/output.h"
 #include "support/text.h"
+#include "support/version.h"
 #include "window/cell_font.h"
 #include "window/psf_font.h"
 
@@ -76,5 +77,6 @@ int run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bravik::tools::printedVersion(tool, argc, argv)) return bravik::tools::finishStandardOutput(tool, 0);
   return bravik::tools::finishStandardOutput(tool, run(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -19,18 +19,23 @@ constexpr int maxSeconds = 15 * 60;
 
 int checkUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: bravik-music check SONG... [--rows-per-beat N] [--all]\n\n"
+               "usage: bravik-music check SONG... [--rows-per-beat N] [--all] [--strict]\n\n"
                "Plays each SONG (a module source .bsong or a module) once through and into its\n"
                "loop through the game's player and the emulated chip, and reports by pattern,\n"
                "row and channel: harmony clashes (minor seconds and ninths, major sevenths and\n"
                "tritones between pitched channels; rows marked 'meant' in the source apart),\n"
                "notes off the scale, key-on clicks, the loop seam, the level, the energy by band\n"
-               "and how much repeats.\n"
+               "and how much repeats; then what a listener hears: loudness (LUFS), silences,\n"
+               "phrase ends, held and slid notes, drum-bar variety, rhythm, brightness and each\n"
+               "channel's level, each against its threshold.\n"
                "  --rows-per-beat N  rows of a beat (default 4); strong beats are their first rows\n"
-               "  --all              list every click, not only those of the first patterns\n\n"
+               "  --all              list every click, not only those of the first patterns\n"
+               "  --strict           fail on the strong faults of the listening measures too\n\n"
                "Exit status 1 when a song has a clash on a strong beat that is not marked as\n"
-               "meant, clipping or a jump at the loop seam (or cannot be read); 2 for a wrong\n"
-               "command line.\n");
+               "meant, clipping or a jump at the loop seam (or cannot be read), and with --strict\n"
+               "when it is not at -25 LUFS within 0.5 LU, falls silent for 250 ms inside its\n"
+               "loop, cuts a phrase end or plays one drum bar too often; 2 for a wrong command\n"
+               "line.\n");
   return out == stdout ? 0 : 2;
 }
 
@@ -71,6 +76,7 @@ int checkCommand(Arguments args) {
   std::vector<std::string_view> rest;
   for (const std::string_view a : args) {
     if (a == "--all") options.allPositions = true;
+    else if (a == "--strict") options.strict = true;
     else rest.push_back(a);
   }
   CommandLine line;
@@ -109,7 +115,7 @@ int checkCommand(Arguments args) {
     const check::Report report = check::checkPerformance(performance, options);
     const std::string text = check::reportText(file, loaded->song, performance, report, options);
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (!report.faults().empty()) status = 1;
+    if (!report.faults(options.strict).empty()) status = 1;
   }
   return std::fflush(stdout) == 0 ? status : 1;
 }

@@ -25,6 +25,7 @@ struct Options {
   int beatsPerBar = 4;
   double mixRange = 24.0;     // dB: a channel this far below the mix is not heard in a chord
   bool allPositions = false;  // list every click, not the first few patterns
+  bool strict = false;        // the strong faults of the listening measures fail the check too
 };
 
 // One channel during one tick of the player, from the registers the player wrote and from
@@ -171,15 +172,55 @@ struct Repetition {
 };
 Repetition checkRepetition(const Performance& p, const Options& options);
 
+// --- Listening: what a listener hears as notes, phrases, groove and level ---
+// One measure: its figure against its threshold and its verdict. A strong fault fails the
+// check (with --strict); taste is reported and fails nothing.
+struct Measure {
+  std::string name;
+  bool strong = false;
+  bool fault = false;
+  std::string figure;                // the figure, and the threshold it is held to
+  std::vector<std::string> details;  // where, channel by channel
+};
+
+// A note as a listener hears it on one channel: struck by a key-on, or reached legato (a
+// slide or portamento that comes to rest on another note).
+struct HeardNote {
+  std::size_t tick = 0;
+  int midi = 0;  // 0: no pitch
+  bool legato = false;
+};
+// The notes heard on each channel once through, and whether most of the channel's note starts
+// have no pitch (a drum).
+struct Heard {
+  std::array<std::vector<HeardNote>, channels> notes;
+  std::array<bool, channels> drum{};
+  std::array<std::size_t, channels> lostRepeats{};  // portamentos to the note already sounding
+};
+Heard hearNotes(const Performance& p);
+
+// The sample at which the loop starts; the tick that holds a sample.
+std::uint64_t loopStart(const Performance& p);
+std::size_t tickAt(const Performance& p, std::uint64_t sample);
+
+// Loudness of the loop, silences inside it, the energy above 2 kHz, each channel against the mix.
+std::vector<Measure> checkMix(const Performance& p, const Level& level, const Heard& heard);
+// Phrase ends cut short, notes held through a section, legato share, held notes off the scale.
+std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard, const Options& options);
+// Drum-bar variety, and the variety and syncopation of the pitched channels' rhythms.
+std::vector<Measure> checkGroove(const Performance& p, const Heard& heard, const Options& options);
+
 // Everything, and the verdict: a song fails on an unmarked clash on a strong beat, clipping
-// or a jump at the loop seam.
+// or a jump at the loop seam, and with --strict on the listening measures' strong faults.
 struct Report {
   Harmony harmony;
   std::vector<ChannelClicks> clicks;
   Seam seam;
   Level level;
   Repetition repetition;
-  std::vector<std::string> faults() const;
+  std::vector<Measure> listening;
+  std::vector<std::string> faults(bool strict) const;
+  std::vector<std::string> strongFaults() const;  // of the listening measures
 };
 Report checkPerformance(const Performance& p, const Options& options);
 std::string reportText(const std::string& name, const music::Song& song, const Performance& p,

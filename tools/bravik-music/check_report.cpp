@@ -194,20 +194,45 @@ void repetitionSection(std::string& out, const Repetition& r) {
   }
 }
 
+// Each listening measure: its figure and threshold, then its verdict, then where.
+void listeningSection(std::string& out, const std::vector<Measure>& measures) {
+  out += "\nlistening (strong faults fail the check with --strict; taste is reported):\n";
+  for (const Measure& m : measures) {
+    out += "  " + m.name + ": " + m.figure + "\n";
+    out += "    verdict: " + std::string(m.fault ? (m.strong ? "fault" : "taste") : "passes") + "\n";
+    for (const std::string& d : m.details) out += "     " + d + "\n";
+  }
+}
+
 }  // namespace
 
-std::vector<std::string> Report::faults() const {
+std::vector<std::string> Report::strongFaults() const {
+  std::vector<std::string> out;
+  for (const Measure& m : listening)
+    if (m.strong && m.fault) out.push_back(m.name);
+  return out;
+}
+
+std::vector<std::string> Report::faults(bool strict) const {
   std::vector<std::string> out;
   if (const std::size_t n = harmony.unmarkedStrong())
     out.push_back(format("%zu clashing rows on strong beats not marked as meant", n));
   if (level.clipped) out.push_back(format("%zu clipped samples", level.clipped));
   if (seam.jump()) out.push_back("a jump at the loop seam");
+  if (strict)
+    for (const std::string& name : strongFaults()) out.push_back(name);
   return out;
 }
 
 Report checkPerformance(const Performance& p, const Options& options) {
-  return {checkHarmony(p, options), checkClicks(p), checkSeam(p, options), checkLevel(p),
-          checkRepetition(p, options)};
+  Report report{checkHarmony(p, options),    checkClicks(p),
+                checkSeam(p, options),       checkLevel(p),
+                checkRepetition(p, options), {}};
+  const Heard heard = hearNotes(p);
+  for (auto part :
+       {checkMix(p, report.level, heard), checkPhrasing(p, heard, options), checkGroove(p, heard, options)})
+    report.listening.insert(report.listening.end(), part.begin(), part.end());
+  return report;
 }
 
 std::string reportText(const std::string& name, const music::Song& song, const Performance& p,
@@ -221,10 +246,16 @@ std::string reportText(const std::string& name, const music::Song& song, const P
   seamSection(out, report.seam);
   levelSection(out, report.level);
   repetitionSection(out, report.repetition);
-  const std::vector<std::string> faults = report.faults();
+  listeningSection(out, report.listening);
+  const std::vector<std::string> faults = report.faults(options.strict);
   out += "\nverdict: ";
   if (faults.empty()) out += "passes";
   for (std::size_t i = 0; i < faults.size(); ++i) out += (i ? "; " : "fails: ") + faults[i];
+  const std::vector<std::string> strong = report.strongFaults();
+  if (!options.strict && !strong.empty()) {
+    out += " (--strict fails it on:";
+    for (const std::string& measure : strong) out += " " + measure + (&measure == &strong.back() ? ")" : ",");
+  }
   return out + "\n\n";
 }
 

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "support/output.h"
 #include "support/text.h"
+#include "support/version.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ int run(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bravik::tools::printedVersion("bravik-music", argc, argv))
+    return bravik::tools::finishStandardOutput("bravik-music", 0);
   return bravik::tools::finishStandardOutput("bravik-music",
                                              run(std::vector<std::string_view>(argv + 1, argv + argc)));
 }

@@ -97,8 +97,8 @@ std::string hours(double seconds) {
 
 // Why a render of this many chip samples cannot be made into a WAV file at the rate, if it
 // cannot: longer than any input may play, or more samples than a WAV file's sizes describe.
-std::optional<std::string> lengthProblem(const std::string& file, std::uint64_t chipSamples, std::uint32_t rate) {
-  const double seconds = static_cast<double>(chipSamples) / chipRate;
+std::optional<std::string> lengthProblem(const std::string& file, double seconds, std::uint64_t chipSamples,
+                                         std::uint32_t rate) {
   if (seconds > maxTuneSeconds)
     return file + " plays " + hours(seconds) + "; a render is at most " + hours(maxTuneSeconds) +
            " long (--seconds S takes the start)";
@@ -158,7 +158,8 @@ int renderCommand(Arguments args) {
   warnSkipped("render", *tune);
   const std::uint64_t chipSamples = tuneSamples(*tune, *length);
   // Refused before anything is written: a file is written whole and right, or not at all.
-  if (const auto problem = lengthProblem(line.positional[0], chipSamples, *rate)) return fail("render", *problem);
+  if (const auto problem = lengthProblem(line.positional[0], tuneSeconds(*tune, *length), chipSamples, *rate))
+    return fail("render", *problem);
 
   const std::string& name = line.positional[1];
   OutputFile file(name);

@@ -74,6 +74,12 @@ std::optional<Tune> loadTune(std::string_view command, const std::string& file, 
     tune.vgm = std::move(parsed.vgm);
     return tune;
   }
+  if (music::looksLikeVgm(tune.bytes)) {
+    // Read as a module its header gives nonsense ("the song length is above 128").
+    fail(command, file + ": a VGM file; " + std::string(command) +
+                      " reads modules (.amd) only (render and play take VGM files too)");
+    return std::nullopt;
+  }
   if (const auto problem = music::moduleProblem(tune.bytes)) {
     fail(command, file + ": not a playable module: " + std::string(*problem));
     return std::nullopt;
@@ -114,8 +120,18 @@ std::optional<TuneLength> readTuneLength(std::string_view command, const Command
   return length;
 }
 
+double tuneSeconds(const Tune& tune, const TuneLength& length) {
+  if (length.seconds) return *length.seconds;
+  if (tune.vgm) return static_cast<double>(tune.vgm->samplesFor(length.loops)) / music::vgmRate;
+  return static_cast<double>(tune.walk->timeFor(length.loops)) / double{card::pitClockHz};
+}
+
 std::uint64_t tuneSamples(const Tune& tune, const TuneLength& length) {
   constexpr double rate = card::SoundClock::sampleRate;
+  // A VGM of long waits played many times is more sound-clock units than 64 bits hold: the
+  // exact products below would wrap round to a short length that passes every check.
+  constexpr double tooLong = 2 * maxTuneSeconds;
+  if (tuneSeconds(tune, length) > tooLong) return static_cast<std::uint64_t>(tooLong * rate);
   if (length.seconds) return static_cast<std::uint64_t>(std::llround(*length.seconds * rate));
   const std::uint32_t loops = length.loops;
   if (tune.vgm) {

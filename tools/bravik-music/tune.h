@@ -70,7 +70,11 @@ struct Tune {
 // when the file cannot be played.
 std::optional<Tune> loadTune(std::string_view command, const std::string& file, bool allowVgm);
 
-// Chip samples for the tune played `loops` times, or for `seconds` when given.
+// Seconds the tune plays `loops` times, or `seconds` when given (in floating point: it never
+// wraps, however long).
+double tuneSeconds(const Tune& tune, const TuneLength& length);
+// Chip samples for the same; a length past twice maxTuneSeconds comes back as that (never
+// wrapped round to a short one).
 std::uint64_t tuneSamples(const Tune& tune, const TuneLength& length);
 
 // The one warning about commands for other chips in a VGM file.

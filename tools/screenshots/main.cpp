@@ -15,6 +15,7 @@
 #include "platform/watched_keyboard.h"
 #include "scripted/machine.h"
 #include "state/settings.h"
+#include "support/version.h"
 #include "window/png_file.h"
 #include "window/psf_font.h"
 
@@ -161,6 +162,7 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bravik::tools::printedVersion("bravik-screenshots", argc, argv)) return 0;
   if (argc != 3) {
     std::cerr << "usage: bravik-screenshots DATA_DIR OUT_DIR\n";
     return 2;

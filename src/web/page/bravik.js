@@ -4,34 +4,50 @@
 // presents a frame or waits; nothing here runs the game's rules.
 import { Display, toggleFullScreen } from './display.js';
 import { Ending } from './ending.js';
+import { KeyHelp } from './help.js';
 import { GameInputs } from './inputs.js';
 import { Keyboard, Typing, touchDevice } from './keys.js';
+import { LeaveGuard } from './leaving.js';
+import { OfflineCopy } from './offline.js';
 import { SettingsPanel } from './settings.js';
 import { Sound } from './sound.js';
-import { browserStorage, codePageChoice, storedKeys, storedValue, storeValue } from './storage.js';
+import {
+  browserStorage, codePageChoice, keepSoundLevel, soundLevel, storedKeys, storedValue, storeValue,
+} from './storage.js';
 import { ScreenRecord, installTestHooks } from './test-hooks.js';
 import { TouchButtons } from './touch.js';
+import { VolumeControl } from './volume.js';
 
 const $ = (id) => document.getElementById(id);
 const notice = $('notice');
 const touchBar = $('touch');
 
+const offline = new OfflineCopy();
 const inputs = new GameInputs();
 const ending = new Ending($('ended'), $('ended-text'), $('again'));
 const record = new ScreenRecord();
 const display = new Display($('screen'), $('stage'), () => !touchBar.hidden);
-const settingsDialog = $('settings');
-const typing = new Typing($('typing'), inputs, () => !settingsDialog.open);
-const settings = new SettingsPanel(settingsDialog, $('settings-form'), {
+const panelOpen = () => settings.open || help.open;
+const typing = new Typing($('typing'), inputs, () => !panelOpen());
+const keysBack = () => { if (!touchDevice) typing.focus(); };
+// A game is under way from the first key the game takes after its logo to its end.
+const leaving = new LeaveGuard(() => game !== null && inputs.taken > 0 && !ending.over);
+const settings = new SettingsPanel($('settings'), $('settings-form'), {
   message: $('settings-message'), text: $('settings-text'), openButton: $('settings-button'),
   restartButton: $('settings-restart'), defaultsButton: $('settings-defaults'),
-}, () => { if (!touchDevice) typing.focus(); });
-const sound = new Sound(showNotice, () => inputs.wake());
+}, keysBack, () => leaving.leave());
+const help = new KeyHelp($('help'), $('help-button'), [...document.querySelectorAll('.menu-key')], keysBack);
+// The party phone's controller, whose music follows the host's, makes its Sound with
+// pauseWhenHidden: false; this page pauses its own.
+const sound = new Sound(showNotice, () => inputs.wake(), { level: soundLevel(), pauseWhenHidden: true });
+new VolumeControl($('mute'), $('volume'), sound, keepSoundLevel);
 const touch = new TouchButtons(touchBar, $('play'), {
   inputs, typing, touchDevice, ended: () => ending.over, anyTouch: () => sound.start(), layOut: () => display.layOut(),
+  picture: $('screen'),
 });
 new Keyboard({
-  inputs, typing, ended: () => ending.over, settingsOpen: () => settings.open, anyKey: () => sound.start(), toggleFullScreen,
+  inputs, typing, ended: () => ending.over, panelOpen, anyKey: () => sound.start(), toggleFullScreen,
+  showHelp: () => help.show(), statusKey: () => touch.statusKey,
 });
 
 // The status line: what the player should know about files and sound. The sound's hint
@@ -49,6 +65,7 @@ function endGame(exitStatus, report) {
   touch.hide();
   notice.textContent = '';
   sound.end();
+  offline.takeNewBuild();
 }
 
 // The module's calls, once it has started; before that, a failure is one of starting.
@@ -80,7 +97,10 @@ const gameCalls = {
   noteWait: (settled) => record.noteWait(inputs.taken, settled),
   presentFrame: (pixels, width, height, x, y, w, h) => display.present(pixels, width, height, x, y, w, h),
   publishScreen: (text, mode, graphics) => record.publish(text, mode, graphics),
-  setPrompt: (asked, players, menuKey, menuGlyph) => touch.setQuestion({ ask: asked, players, menuKey, menuGlyph }),
+  setPrompt: (asked, players, menuKey, menuGlyph) => {
+    touch.setQuestion({ ask: asked, players, menuKey, menuGlyph });
+    help.setMenuKey(menuKey, menuGlyph);
+  },
   soundAvailable: () => sound.supported,
   audioPosition: () => sound.position(),
   wantAudioReports: (wanted) => sound.wantReports(wanted),
@@ -104,7 +124,7 @@ $('full-screen').addEventListener('click', () => {
   if (!touchDevice) typing.focus();
 });
 installTestHooks({
-  record, inputs, sound, touch, display, ending,
+  record, inputs, sound, touch, display, ending, leaving, offline,
   abortGame: (what) => {
     try {
       if (game) game.abort(what);

@@ -39,12 +39,15 @@ export class Display {
     const width = Math.floor(stage.clientWidth * ratio);
     const height = Math.floor(stage.clientHeight * ratio);
     if (width <= 0 || height <= 0) return;
-    let h = height;
-    if (width * 3 < height * 4) h = Math.floor((width * 3) / 4);
+    // A phone held upright has room below the picture but not beside it: there the picture
+    // grows taller than 4:3, up to a square, so that its letters are larger.
+    const upright = this.#upright() && height > width;
+    const tallest = upright ? width : Math.floor((width * 3) / 4);
+    let h = Math.min(height, tallest);
     // Every line equally thick where that loses little room; else as large as it fits.
     const whole = h - (h % frame.height);
     if (whole >= frame.height && whole * 8 >= h * 7) h = whole;
-    const w = Math.floor((h * 4) / 3);
+    const w = Math.min(width, Math.floor((h * 4) / 3));
     // Drawn at whole multiples of the frame's pixels, then smoothed down to the shown size:
     // sharp, and every column as wide as the next.
     const across = Math.max(1, Math.ceil(w / frame.width));
@@ -56,7 +59,6 @@ export class Display {
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
     canvas.style.left = `${(width - w) / 2 / ratio}px`;
-    const upright = this.#upright() && height > width;
     canvas.style.top = `${upright ? 0 : (height - h) / 2 / ratio}px`;
     if (upright) stage.style.flex = `0 0 ${h / ratio}px`;
     this.#redraw();

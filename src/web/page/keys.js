@@ -8,6 +8,10 @@ export const touchDevice = navigator.maxTouchPoints > 0 || window.matchMedia('(p
 // Two characters always stand in the field, so that a phone keyboard's Backspace has
 // something to take away and shows as a shorter value.
 const standIn = '  ';
+// The most characters of one paste that go to the game: its key buffer holds 15 keys, so the
+// rest of a paste would be lost there anyway; dropping it here keeps a huge paste from taking
+// the tab with it.
+export const typedAtOnce = 15;
 
 export class Typing {
   #field;
@@ -47,7 +51,11 @@ export class Typing {
       for (let i = value.length; i < standIn.length; ++i) this.#inputs.push('K0 Backspace Backspace');
     } else {
       const text = value.startsWith(standIn) ? value.slice(standIn.length) : value;
-      for (const character of text) this.#inputs.push(`T${character.codePointAt(0)}`);
+      let count = 0;
+      for (const character of text) {
+        if (++count > typedAtOnce) break;
+        this.#inputs.push(`T${character.codePointAt(0)}`);
+      }
     }
     this.reset();
   }
@@ -62,9 +70,10 @@ const browserKeys = new Set(['F5', 'F11', 'F12']);
 export class Keyboard {
   #leftAlt = false;
 
-  // `page`: inputs (GameInputs), typing (Typing), ended() and settingsOpen() (no key then
+  // `page`: inputs (GameInputs), typing (Typing), ended() and panelOpen() (no key then
   // reaches the game), anyKey() (every key press, for the sound that waits for one),
-  // toggleFullScreen().
+  // toggleFullScreen(), showHelp() (F1), statusKey() (the menu key's code while the board
+  // asks for a guess, else null).
   constructor(page) {
     window.addEventListener('keyup', (e) => {
       if (e.code === 'AltLeft') this.#leftAlt = false;
@@ -77,7 +86,12 @@ export class Keyboard {
     page.anyKey();
     if (e.code === 'AltLeft') this.#leftAlt = true;
     if (page.ended() && e.key === 'Enter') location.reload();
-    if (page.settingsOpen() || page.ended()) return;
+    if (page.panelOpen() || page.ended()) return;
+    if (e.key === 'F1') {
+      e.preventDefault();
+      page.showHelp();
+      return;
+    }
     if (e.key === 'Enter' && e.altKey) {
       e.preventDefault();
       if (!e.repeat) page.toggleFullScreen();
@@ -90,6 +104,15 @@ export class Keyboard {
     const ctrl = e.ctrlKey && !altGraph;
     const alt = this.#leftAlt && e.altKey && !altGraph;
     if (e.metaKey) return;
+    // The key left of 1 is ½ on a Danish keyboard, the game's own menu key; whatever the
+    // layout types there, on the board it opens the status screen, with the menu key of the
+    // settings.
+    const statusKey = page.statusKey();
+    if (e.code === 'Backquote' && statusKey !== null && !ctrl && !alt) {
+      e.preventDefault();
+      page.inputs.push(`S${statusKey} 0`);
+      return;
+    }
     const oneCharacter = [...e.key].length === 1;
     if (oneCharacter && !ctrl && !alt) {
       // A key that types: the text comes through the input field, where it also composes.

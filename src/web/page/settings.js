@@ -4,6 +4,21 @@
 import { chooseCodePage, codePageChoice } from './storage.js';
 
 const fieldNames = ['creditName', 'songFile', 'musicOn', 'beerLimit', 'sipsPerBeer', 'menuKey'];
+// The most characters of a field that cross into the game: one more than the longest value it
+// takes (the song's 255), so that the game's own check refuses a longer one by its length. The
+// text crosses on the module's small stack, which a pasted megabyte would overrun.
+export const fieldCharacters = 256;
+
+export function boundedValue(value) {
+  if (value.length <= fieldCharacters) return value;
+  let out = '';
+  let count = 0;
+  for (const character of value) {
+    if (++count > fieldCharacters) break;
+    out += character;
+  }
+  return out;
+}
 
 export class SettingsPanel {
   #dialog;
@@ -11,11 +26,13 @@ export class SettingsPanel {
   #parts;
   #game = null;
   #restartAfterSave = false;
+  #startAgain;
   #codePageBeforeSave = null; // the choice to go back to when a save is refused
 
   // parts: the panel's message and text, the buttons that open it, start again and set the
-  // defaults. onClose(): the panel gave the keys back.
-  constructor(dialog, form, parts, onClose) {
+  // defaults. onClose(): the panel gave the keys back. startAgain(): a new game, once saved.
+  constructor(dialog, form, parts, onClose, startAgain) {
+    this.#startAgain = startAgain;
     this.#dialog = dialog;
     this.#form = form;
     this.#parts = parts;
@@ -62,14 +79,14 @@ export class SettingsPanel {
       if (field.type === 'checkbox') field.checked = value === '1';
       else field.value = value;
     }
-    if (this.#restartAfterSave && answer.ok) location.reload();
+    if (this.#restartAfterSave && answer.ok) this.#startAgain();
     this.#restartAfterSave = false;
   }
 
   #assignments() {
     return fieldNames.map((field) => {
       const input = this.#form.elements[field];
-      return `${field}=${input.type === 'checkbox' ? (input.checked ? 1 : 0) : input.value}`;
+      return `${field}=${input.type === 'checkbox' ? (input.checked ? 1 : 0) : boundedValue(input.value)}`;
     }).join('\n');
   }
 

@@ -26,6 +26,10 @@ async function fetchChip() {
 }
 
 export class Sound {
+  #level;
+  #gain = null;
+  #pauseWhenHidden;
+  #hiddenPause = false; // suspended because the page was hidden, and to be resumed when shown
   #supported = typeof AudioWorkletNode === 'function' && window.isSecureContext;
   // Fetched at once, while the game loads.
   #chipBytes = this.#supported ? fetchChip() : null;
@@ -40,10 +44,18 @@ export class Sound {
   #onReport;
 
   // onChange(): the state the page tells the player about changed; onReport(): a report came
-  // while the game wants them (it wakes the game).
-  constructor(onChange, onReport) {
+  // while the game wants them (it wakes the game). options.level: the volume and mute to start
+  // with ({ volume 0-1, muted }). options.pauseWhenHidden (true unless false): the sound stops
+  // while the page is hidden, and goes on where it was when it is shown; the game's side keeps
+  // its music ahead of the audio thread's position, which stands still meanwhile, so the song
+  // resumes in step. A page whose music follows another clock (a party phone playing the
+  // host's music) passes false and keeps playing.
+  constructor(onChange, onReport, options = {}) {
     this.#onChange = onChange;
     this.#onReport = onReport;
+    this.#level = { volume: 1, muted: false, ...options.level };
+    this.#pauseWhenHidden = options.pauseWhenHidden !== false;
+    document.addEventListener('visibilitychange', () => this.#visibilityChanged());
     // A chip that did not load is told when the sound is prepared, or never where it cannot be.
     if (this.#chipBytes) this.#chipBytes.catch(() => {});
   }
@@ -71,7 +83,8 @@ export class Sound {
       node.port.onmessage = (e) => this.#took(e.data);
       node.onprocessorerror = () => this.#stop(messages.stopped, 'the audio thread\'s chip failed');
       this.#node = node;
-      node.connect(this.#context.destination);
+      this.#gain = new GainNode(this.#context, { gain: this.#gainValue() });
+      node.connect(this.#gain).connect(this.#context.destination);
       node.port.postMessage({ playing: this.#wanted });
       for (const writes of this.#pending) node.port.postMessage(writes, [writes.buffer]);
       this.#pending = [];
@@ -82,9 +95,34 @@ export class Sound {
     this.#onChange();
   }
 
-  // Audio may start only after a key or a touch.
+  get level() { return { ...this.#level }; }
+
+  // Heard at once: the gain follows within a few milliseconds, without a click.
+  setLevel(level) {
+    this.#level = { ...this.#level, ...level };
+    if (this.#gain) this.#gain.gain.setTargetAtTime(this.#gainValue(), this.#context.currentTime, 0.01);
+  }
+
+  #gainValue() {
+    const { volume, muted } = this.#level;
+    return muted ? 0 : Math.min(1, Math.max(0, volume)) ** 2; // a square, nearer to how loudness is heard
+  }
+
+  #visibilityChanged() {
+    if (!this.#pauseWhenHidden || this.#ended || !this.#context) return;
+    if (document.visibilityState === 'hidden') {
+      if (this.#context.state !== 'running') return;
+      this.#hiddenPause = true;
+      this.#context.suspend().catch(() => {});
+    } else if (this.#hiddenPause) {
+      this.#hiddenPause = false;
+      this.#context.resume().then(this.#onChange, () => {});
+    }
+  }
+
+  // Audio may start only after a key or a touch; not while the page is hidden.
   start() {
-    if (this.#ended || !this.#context || this.#context.state === 'running') return;
+    if (this.#ended || !this.#context || this.#context.state === 'running' || this.#hiddenPause) return;
     this.#context.resume().then(this.#onChange, () => {});
   }
 
@@ -121,7 +159,7 @@ export class Sound {
     const report = {
       state: this.#context ? this.#context.state : 'none', rate: this.#context ? this.#context.sampleRate : 0,
       frames: last.frames, position: last.position, peak: last.peak, lateWrites: last.late,
-      reports: last.reports, failed: this.failed,
+      reports: last.reports, failed: this.failed, gain: this.#gain ? this.#gain.gain.value : null,
     };
     last.peak = 0;
     return report;

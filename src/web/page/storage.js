@@ -56,3 +56,23 @@ export function chooseCodePage(choice) {
     // A full storage keeps the choice it had.
   }
 }
+
+// The page's volume and mute, kept by this browser beside the code page: { volume 0-1, muted }.
+const soundLevelKey = 'bravik/sound';
+
+export function soundLevel() {
+  const s = browserStorage();
+  const [volume, muted] = (s ? s.getItem(soundLevelKey) || '' : '').split(' ');
+  const v = Number(volume);
+  return { volume: volume !== '' && v >= 0 && v <= 1 ? v : 1, muted: muted === 'muted' };
+}
+
+export function keepSoundLevel({ volume, muted }) {
+  const s = browserStorage();
+  if (!s) return;
+  try {
+    s.setItem(soundLevelKey, `${volume} ${muted ? 'muted' : 'on'}`);
+  } catch (error) {
+    // A full storage: the level counts until the page closes.
+  }
+}

@@ -44,10 +44,11 @@ export class ScreenRecord {
   }
 }
 
-// parts: record (ScreenRecord), inputs, sound, touch, display, ending, and abortGame(what),
-// which stops the game as a fault in its code does.
+// parts: record (ScreenRecord), inputs, sound, touch, display, ending, leaving (LeaveGuard),
+// offline (OfflineCopy), and abortGame(what), which stops the game as a
+// fault in its code does.
 export function installTestHooks(parts) {
-  const { record, inputs, sound, touch, display, ending } = parts;
+  const { record, inputs, sound, touch, display, ending, leaving, offline } = parts;
   window.bravik = {
     // The 4000 bytes of text video memory, the mode and the mode 13h cells, as hex.
     screen: () => ({ text: hex(record.video.text), mode: record.video.mode, graphics: hex(record.video.graphics) }),
@@ -63,6 +64,10 @@ export function installTestHooks(parts) {
     logoShownAt: () => record.logoShownAt,
     framesPresented: () => display.framesPresented,
     abortGame: (what) => parts.abortGame(what),
+    // Whether leaving the page now would ask first.
+    leaveAsks: () => leaving.asks,
+    // Resolves with whether the page registered its service worker.
+    offline: () => offline.ready,
     // { status, report } once the game has ended, else null.
     get ended() { return ending.result; },
   };

@@ -16,12 +16,17 @@ export class TouchButtons {
 
   // `page`: inputs (GameInputs), typing (Typing), touchDevice, ended() (no buttons then),
   // anyTouch() (every press, for the sound that waits for one), layOut() (the picture makes
-  // room for the buttons).
+  // room for the buttons), picture (the game's screen: a tap on it goes on where any key does).
   constructor(bar, playArea, page) {
     this.#bar = bar;
     this.#page = page;
     this.#shown = page.touchDevice;
     this.#playArea = playArea;
+    page.picture.addEventListener('pointerup', (e) => {
+      if (e.pointerType === 'mouse' || page.ended() || this.#question.ask !== ask.anyKey) return;
+      page.anyTouch();
+      page.inputs.push(`S${enter[0]} ${enter[1]}`);
+    });
     window.addEventListener('touchstart', () => {
       if (!this.#shown) {
         this.#shown = true;
@@ -33,6 +38,8 @@ export class TouchButtons {
   get question() { return this.#question; }
   get labels() { return [...this.#bar.children].map((b) => b.textContent); }
   get visible() { return !this.#bar.hidden; }
+  // The status screen's key while the board asks for a guess, else null.
+  get statusKey() { return this.#question.ask === ask.guess ? this.#question.menuKey : null; }
 
   // What the game asks now: ask (above), the digits of the players it offers, the status
   // screen's key and the glyph that shows it.
