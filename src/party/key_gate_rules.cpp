@@ -17,8 +17,10 @@ constexpr std::uint8_t scanUp = 72;
 constexpr std::uint8_t scanDown = 80;
 
 std::vector<std::uint8_t> emptiedLineThen(const std::vector<std::uint8_t>& text) {
-  std::vector<std::uint8_t> codes(lineCapacity, backspace);
-  codes.insert(codes.end(), text.begin(), text.end());
+  std::vector<std::uint8_t> codes;
+  codes.reserve(lineCapacity + text.size() + 1);
+  codes.resize(lineCapacity, backspace);
+  for (const std::uint8_t c : text) codes.push_back(c);  // (GCC 12 misreads an insert here)
   codes.push_back(enter);
   return codes;
 }
