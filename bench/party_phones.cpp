@@ -12,10 +12,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "../tests/party/party_fixture.h"
 #include "guess_board.h"
 #include "host/front_end_keyboard.h"
 #include "party/party.h"
-#include "party/party_fixture.h"
 
 namespace {
 
