@@ -36,6 +36,7 @@ play: build
 	cp $(BUILD)/data/Ansi.dat $(BUILD)/data/*.amd $(PLAY)/
 	cp --remove-destination $(BUILD)/bravik $(foreach t,$(TOOLS),$(BUILD)/tools/$(t)/$(t)) $(PLAY)/
 	rm -rf $(PLAY)/party && cp -r $(BUILD)/party $(PLAY)/party
+	$(call party_chip,$(PLAY)/party)
 	cd $(PLAY) && ./bravik $(ARGS)
 
 build: packages
@@ -154,6 +155,7 @@ endef
 
 web: build
 	$(call web_page,$(BUILD),$(WEB),OFF)
+	$(call party_chip,$(BUILD)/party)
 
 web-test: build-test
 	$(call web_page,$(TEST),$(WEB_TEST),ON)
@@ -179,6 +181,10 @@ bench-web: web tests/web/node_modules
 web-screenshots: web tests/web/node_modules
 	CHROMIUM=$(CHROMIUM) node tests/web/screenshots.mjs $(WEB)/page docs/screenshots
 
+# Far phones' music: the chip's WebAssembly from the web build, beside the party page, where
+# make web built it (the page says the music is missing otherwise).
+party_chip = if [ -f $(WEB)/page/bravik-chip.wasm ]; then cp $(WEB)/page/bravik-chip.wasm $(1)/; fi
+
 # Party mode: the phones' page's pieces under Node, then the real host in party mode (the
 # tests' build, in a pseudo-terminal) and three phones in headless Chromium playing by taps.
 # As part of make test it is skipped, with a note, where chromium or node is missing.
@@ -189,7 +195,11 @@ test-party: build-test
 	else \
 	  $(MAKE) --no-print-directory tests/web/node_modules && \
 	  node tests/party/page_units.mjs --fonts $(TEST)/party && \
-	  CHROMIUM=$(CHROMIUM) node tests/party/party.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data; \
+	  CHROMIUM=$(CHROMIUM) node tests/party/party.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data && \
+	  if [ -f $(WEB_TEST)/page/bravik-chip.wasm ]; then \
+	    CHROMIUM=$(CHROMIUM) node tests/party/far_music.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data \
+	      --web $(abspath $(WEB_TEST))/page; \
+	  else echo "test-party: far music's test is skipped: no web build in $(WEB_TEST) (make test-web makes it)"; fi; \
 	fi
 
 # The page in headless Chromium against the scripted machine's screens for the same keys.

@@ -3,7 +3,6 @@
 // phone, the CPU of the host idle at a prompt with four phones connected, the memory a phone
 // costs, and the tap's time again while 200 connections are opened at once.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +11,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "../tests/party/party_fixture.h"
 #include "guess_board.h"
 #include "host/front_end_keyboard.h"
 #include "party/party.h"
-#include "party/party_fixture.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -174,7 +174,11 @@ struct Party4 {
   std::uint64_t ask = 0;
 };
 
-void report(benchmark::State& state, std::vector<double> ms) {
+// 200 taps: their median, 99th percentile and slowest.
+void tapAndReport(benchmark::State& state, Party4& party, std::size_t& frame, std::size_t& ask) {
+  std::vector<double> ms;
+  for (auto _ : state)
+    for (int i = 0; i < 200; ++i) ms.push_back(party.tap(frame, ask));
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
@@ -183,23 +187,13 @@ void report(benchmark::State& state, std::vector<double> ms) {
 
 void tapToEveryMirror(benchmark::State& state) {
   Party4 party;
-  std::vector<double> ms;
   std::size_t frame = 0;
   std::size_t ask = 0;
-  for (auto _ : state)
-    for (int i = 0; i < 100; ++i) ms.push_back(party.tap(frame, ask));
-  report(state, ms);
+  tapAndReport(state, party, frame, ask);
   state.counters["screen_frame_bytes"] = static_cast<double>(frame);
   state.counters["ask_message_bytes"] = static_cast<double>(ask);
 }
 BENCHMARK(tapToEveryMirror)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 void idleWithFourPhones(benchmark::State& state) {
   Party4 party;
@@ -249,12 +243,9 @@ void tapWhile200ConnectionsOpen(benchmark::State& state) {
     boost::system::error_code ec;
     crowd.back().connect(host, ec);
   }
-  std::vector<double> ms;
   std::size_t frame = 0;
   std::size_t ask = 0;
-  for (auto _ : state)
-    for (int i = 0; i < 100; ++i) ms.push_back(party.tap(frame, ask));
-  report(state, ms);
+  tapAndReport(state, party, frame, ask);
 }
 BENCHMARK(tapWhile200ConnectionsOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -38,21 +38,29 @@ std::uint32_t KeyGate::pollMs(std::uint32_t wanted) const {
 
 bool KeyGate::phoneReady() {
   if (!ready_.empty()) return true;
-  std::scoped_lock lock(shared_.mutex);
-  while (ready_.empty() && !shared_.answers.empty()) {
-    const PhoneAnswer answer = std::move(shared_.answers.front());
-    shared_.answers.pop_front();
-    if (answer.ask != shared_.askId) continue;  // the question it answered has gone
-    const PhoneRecord* phone = shared_.room.find(answer.phone);
-    const int seat = phone != nullptr ? phone->seat : 0;
-    const auto codes = answer.isName ? codesForName(shared_.question, seat, answer.name)
-                                     : codesForKey(shared_.question, seat, answer.key);
-    if (!codes) continue;
-    ready_.assign(codes->begin(), codes->end());
-    if (answer.isName)
-      if (PhoneRecord* named = shared_.room.find(answer.phone))
-        named->name = shownName(answer.name, shared_.options.codePage);
+  bool renamed = false;
+  {
+    std::scoped_lock lock(shared_.mutex);
+    while (ready_.empty() && !shared_.answers.empty()) {
+      const PhoneAnswer answer = std::move(shared_.answers.front());
+      shared_.answers.pop_front();
+      if (answer.ask != shared_.askId) continue;  // the question it answered has gone
+      PhoneRecord* phone = shared_.room.find(answer.phone);
+      const int seat = phone != nullptr ? phone->seat : 0;
+      const auto codes = answer.isName ? codesForName(shared_.question, seat, answer.name)
+                                       : codesForKey(shared_.question, seat, answer.key);
+      if (!codes) continue;
+      ready_.assign(codes->begin(), codes->end());
+      if (!answer.isName && answer.key == PhoneKey::start && shared_.question.asked == platform::Asked::gallery)
+        startPending_ = shared_.question.slot;
+      if (answer.isName && phone != nullptr) {
+        phone->name = shownName(answer.name, shared_.options.codePage);
+        renamed = true;
+      }
+    }
   }
+  // The phones' list of seats shows the name taken.
+  if (renamed) server_.roomChanged();
   return !ready_.empty();
 }
 
@@ -67,6 +75,7 @@ void KeyGate::mirror() {
     ++shared_.screenVersion;
   }
   server_.screenChanged();
+  if (!screensFile_.empty() && askId_ != 0) writeScreenLine();
 }
 
 std::uint8_t KeyGate::Keys::readKey() {
@@ -108,20 +117,36 @@ void KeyGate::Asks::ask(const platform::Question& question) {
     id = ++gate_.shared_.askId;
     seated = gate_.shared_.room.giveSeat(question);
   }
-  // The codes of an answer to the question before are not read under this one.
+  // The codes of an answer to the question before are not read under this one; but the name
+  // after a "start" at the gallery is the empty one.
   gate_.ready_.clear();
+  if (gate_.startPending_ != 0 && question.asked == platform::Asked::name &&
+      question.slot == gate_.startPending_) {
+    const auto empty = emptyNameCodes();
+    gate_.ready_.assign(empty.begin(), empty.end());
+  }
+  gate_.startPending_ = 0;
+  gate_.askId_ = id;
+  gate_.question_ = question;
   gate_.front_.questions.ask(question);
   gate_.mirror();
   if (seated) gate_.server_.roomChanged();
   else gate_.server_.askChanged();
-  if (!gate_.screensFile_.empty()) gate_.writeScreenLine(id);
+  if (!gate_.screensFile_.empty()) gate_.writeScreenLine();
 }
 
-void KeyGate::writeScreenLine(std::uint64_t askId) {
+void KeyGate::roomCode(const JoinInfo& join) {
+  if (screensFile_.empty()) return;
   std::ofstream out(screensFile_, std::ios::app);
-  out << "{\"ask\":" << askId << ",\"mode\":" << static_cast<int>(shown_.mode) << ",\"cells\":\"" << hex(shown_)
-      << "\",\"cursor\":[" << static_cast<int>(shown_.cursorColumn) << ',' << static_cast<int>(shown_.cursorRow)
-      << ',' << shown_.cursorShape << "]}\n";
+  out << "{\"code\":\"" << join.code << "\",\"url\":\"" << join.url << "\"}\n";
+}
+
+void KeyGate::writeScreenLine() {
+  std::ofstream out(screensFile_, std::ios::app);
+  out << "{\"ask\":" << askId_ << ",\"what\":\"" << askedName(question_.asked) << "\",\"slot\":" << question_.slot
+      << ",\"mode\":" << static_cast<int>(shown_.mode) << ",\"cells\":\"" << hex(shown_) << "\",\"cursor\":["
+      << static_cast<int>(shown_.cursorColumn) << ',' << static_cast<int>(shown_.cursorRow) << ','
+      << shown_.cursorShape << "]}\n";
 }
 
 }  // namespace bravik::party

@@ -29,6 +29,8 @@ class KeyGate {
           std::string screensFile);
 
   platform::Keyboard& keyboard() { return keys_; }
+  // The room's code, as the screens file has it (a line of its own).
+  void roomCode(const JoinInfo& join);
   platform::Questions& questions() { return asks_; }
 
  private:
@@ -54,7 +56,7 @@ class KeyGate {
   // True when a phone's codes are ready for the game, taking the next answer in when needed.
   bool phoneReady();
   void mirror();
-  void writeScreenLine(std::uint64_t askId);
+  void writeScreenLine();
   std::uint32_t pollMs(std::uint32_t wanted) const;
 
   SharedState& shared_;
@@ -65,6 +67,9 @@ class KeyGate {
   Keys keys_{*this};
   Asks asks_{*this};
   std::deque<std::uint8_t> ready_;  // the codes of the answer being read, under askId
+  int startPending_ = 0;            // "start" taken at this slot's gallery: its name is the empty one
+  std::uint64_t askId_ = 0;
+  platform::Question question_;
   ScreenCopy shown_;
   bool shownOnce_ = false;
 };

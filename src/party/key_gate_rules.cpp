@@ -17,8 +17,10 @@ constexpr std::uint8_t scanUp = 72;
 constexpr std::uint8_t scanDown = 80;
 
 std::vector<std::uint8_t> emptiedLineThen(const std::vector<std::uint8_t>& text) {
-  std::vector<std::uint8_t> codes(lineCapacity, backspace);
-  codes.insert(codes.end(), text.begin(), text.end());
+  std::vector<std::uint8_t> codes;
+  codes.reserve(lineCapacity + text.size() + 1);
+  codes.resize(lineCapacity, backspace);
+  for (const std::uint8_t c : text) codes.push_back(c);  // (GCC 12 misreads an insert here)
   codes.push_back(enter);
   return codes;
 }
@@ -34,6 +36,7 @@ std::optional<std::vector<std::uint8_t>> rawCodes(const platform::Question& q, P
       if (key == PhoneKey::up) return std::vector<std::uint8_t>{0, scanUp};
       if (key == PhoneKey::down) return std::vector<std::uint8_t>{0, scanDown};
       if (key == PhoneKey::enter) return std::vector<std::uint8_t>{enter};
+      if (key == PhoneKey::start) return std::vector<std::uint8_t>{enter};  // then the empty name
       break;
     case Asked::name:
       if (key == PhoneKey::start) return emptiedLineThen({});
@@ -62,7 +65,8 @@ std::optional<std::vector<std::uint8_t>> rawCodes(const platform::Question& q, P
 bool mayAnswer(const platform::Question& q, int seat, PhoneKey key) {
   if (seat < 1 || seat > 4) return false;
   if (q.asked == platform::Asked::anyKey) return true;
-  if (key == PhoneKey::start) return q.asked == platform::Asked::name && q.slot >= 3;
+  if (key == PhoneKey::start)
+    return (q.asked == platform::Asked::name || q.asked == platform::Asked::gallery) && q.slot >= 3;
   return seat == q.slot;
 }
 
@@ -98,6 +102,8 @@ std::optional<std::vector<std::uint8_t>> codesForName(const platform::Question& 
     if (c < 0x20 || !question.keys.contains(c)) return std::nullopt;
   return emptiedLineThen(name);
 }
+
+std::vector<std::uint8_t> emptyNameCodes() { return emptiedLineThen({}); }
 
 std::vector<PhoneKey> keysFor(const platform::Question& question, int seat) {
   std::vector<PhoneKey> keys;

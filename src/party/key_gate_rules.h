@@ -6,7 +6,9 @@
 // (Asked::anyKey: the logo, a result, the status screen, the high scores, the credits) take
 // "go" from any seated phone; every other question is its slot's: the player being registered,
 // the turn holder. "start" ends the registration from any seated phone once two players are in
-// (the registration of the third or fourth slot), standing for the empty name.
+// (the registration of the third or fourth slot), standing for the empty name: at that slot's
+// gallery it takes the picture, and the name that follows is then the empty one
+// (emptyNameCodes, which the gate hands at once).
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,6 +35,9 @@ std::optional<std::vector<std::uint8_t>> codesForKey(const platform::Question& q
 // registration: "start" does that).
 std::optional<std::vector<std::uint8_t>> codesForName(const platform::Question& question, int seat,
                                                       const std::vector<std::uint8_t>& name);
+
+// The empty name: the line emptied, Enter.
+std::vector<std::uint8_t> emptyNameCodes();
 
 // The keys the phone of `seat` may send now, for its buttons.
 std::vector<PhoneKey> keysFor(const platform::Question& question, int seat);

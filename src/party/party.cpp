@@ -122,6 +122,7 @@ void Party::play(platform::Machine& frontEnd, const std::function<void(platform:
       frontEnd.video,          gate.keyboard(),   frontEnd.clock,  frontEnd.random, frontEnd.files,
       frontEnd.standardOutput, frontEnd.programs, frontEnd.serial, relay,           relay,
       gate.questions()};
+  gate.roomCode(joinInfo());
   for (;;) {
     try {
       program(machine);
@@ -133,11 +134,13 @@ void Party::play(platform::Machine& frontEnd, const std::function<void(platform:
     }
     {
       std::scoped_lock lock(s.shared.mutex);
+      s.shared.previousCode = s.shared.code;
       s.shared.code = newRoomCode(s.shared.random);
       s.shared.room.clearSeats();
       s.shared.answers.clear();
     }
     s.server->roomChanged();
+    gate.roomCode(joinInfo());
   }
 }
 

@@ -121,6 +121,10 @@ PhoneRecord* Room::find(int id) {
   return it == phones_.end() ? nullptr : &*it;
 }
 
+bool Room::knows(const std::string& token) const {
+  return std::any_of(phones_.begin(), phones_.end(), [&](const PhoneRecord& p) { return p.token == token; });
+}
+
 const PhoneRecord* Room::seated(int seat) const {
   const auto it =
       std::find_if(phones_.begin(), phones_.end(), [&](const PhoneRecord& p) { return p.seat == seat; });

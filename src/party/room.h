@@ -55,6 +55,7 @@ class Room {
   // The phone with this token (connected again), or a new phone; nothing when the room is full.
   PhoneRecord* join(const std::optional<std::string>& token, std::random_device& random);
   PhoneRecord* find(int id);
+  bool knows(const std::string& token) const;
   const PhoneRecord* seated(int seat) const;
   void remove(int id);
   // During the registration the slot asked goes to the oldest connected phone without a seat;

@@ -189,6 +189,7 @@ class PhoneSocket : public std::enable_shared_from_this<PhoneSocket> {
   }
 
   int phoneId() const { return phone_; }
+  bool oldCode = false;  // came in through the last game's code
   bool mirrors() const { return mirror_; }
   bool hearsMusic() const { return music_; }
   std::uint64_t screenVersion = 0;
@@ -300,7 +301,10 @@ bool PhoneSocket::handle(const Json& m) {
       mirror_ = on;
       if (on) server_.flushScreens();
     } else {
-      if (on && !music_) {
+      if (on != music_) server_.musicPhones += on ? 1 : -1;
+      const bool starts = on && !music_;
+      music_ = on;
+      if (starts) {
         std::function<std::vector<std::vector<std::uint8_t>>()> first;
         {
           std::scoped_lock lock(server_.shared.mutex);
@@ -309,8 +313,6 @@ bool PhoneSocket::handle(const Json& m) {
         if (first)
           for (auto& frame : first()) send(std::make_shared<const std::string>(frame.begin(), frame.end()), true);
       }
-      if (on != music_) server_.musicPhones += on ? 1 : -1;
-      music_ = on;
     }
     return true;
   }
@@ -329,6 +331,8 @@ bool PhoneSocket::hello(const Json& m) {
   Json welcome;
   {
     std::scoped_lock lock(server_.shared.mutex);
+    // The last game's code lets only a phone of the room back in (one asleep through the credits).
+    if (oldCode && (!token || !server_.shared.room.knows(*token))) return false;
     PhoneRecord* record = server_.shared.room.join(token, server_.shared.random);
     if (record == nullptr) {
       sendText({{"type", "refused"}, {"why", "The room is full."}});
@@ -396,7 +400,11 @@ void PhoneSocket::forget() {
   if (phone_ != 0) {
     {
       std::scoped_lock lock(server_.shared.mutex);
-      if (PhoneRecord* record = server_.shared.room.find(phone_)) record->connected = false;
+      if (PhoneRecord* record = server_.shared.room.find(phone_)) {
+        record->connected = false;
+        // A phone that never took a seat is not kept for the next game's registration.
+        if (record->seat == 0 && record->name.empty()) server_.shared.room.remove(phone_);
+      }
     }
     server_.sendSeats();
     server_.notifyListeners();
@@ -428,7 +436,7 @@ class Visitor : public std::enable_shared_from_this<Visitor> {
   void joinPage(const http::request<http::empty_body>& request, http::status status, const char* refusal);
   void redirect(const http::request<http::empty_body>& request, const std::string& to);
   void plain(const http::request<http::empty_body>& request, http::status status, const char* text);
-  void socket(http::request<http::empty_body> request);
+  void socket(http::request<http::empty_body> request, bool oldCode);
   void reply(Response response, bool keepAlive);
   void shutdown() {
     beast::error_code ignored;
@@ -446,7 +454,8 @@ class Visitor : public std::enable_shared_from_this<Visitor> {
 
 void addHeaders(http::response<http::string_body>& r) {
   r.set("Content-Security-Policy",
-        "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+        "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; "
+        "connect-src 'self'; "
         "font-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
   r.set("X-Content-Type-Options", "nosniff");
   r.set("Referrer-Policy", "no-referrer");
@@ -513,13 +522,14 @@ bool Visitor::originAllowed(const http::request<http::empty_body>& request) cons
   return origin == "http://" + h || origin == "https://" + h;
 }
 
-void Visitor::socket(http::request<http::empty_body> request) {
+void Visitor::socket(http::request<http::empty_body> request, bool oldCode) {
   if (!websocket::is_upgrade(request)) return plain(request, http::status::bad_request, "A WebSocket only.\n");
   if (!originAllowed(request)) return plain(request, http::status::forbidden, "Not from this page.\n");
   if (server_.phones.size() >= static_cast<std::size_t>(protocol::phonesPerRoom))
     return plain(request, http::status::service_unavailable, "The room is full.\n");
   stream_.expires_never();
   auto phone = std::make_shared<PhoneSocket>(stream_.release_socket(), std::move(slot_), server_);
+  phone->oldCode = oldCode;
   phone->start(std::move(request));
 }
 
@@ -533,9 +543,11 @@ void Visitor::route(http::request<http::empty_body> request) {
   const std::string query = question == std::string::npos ? "" : target.substr(question + 1);
   const std::string& address = slot_.address();
   std::string code;
+  std::string previous;
   {
     std::scoped_lock lock(server_.shared.mutex);
     code = server_.shared.code;
+    previous = server_.shared.previousCode;
   }
   if (path == "/" && query.empty()) return joinPage(request, http::status::ok, nullptr);
   if (path == "/join.css") return file(request, "join.css");
@@ -552,13 +564,14 @@ void Visitor::route(http::request<http::empty_body> request) {
   if (server_.limited(address))
     return joinPage(request, http::status::too_many_requests,
                     "Too many wrong codes: wait a minute and try again.");
+  if (!previous.empty() && tried == previous && rest == "socket") return socket(std::move(request), true);
   if (tried != code || code.empty()) {
     server_.countWrongCode(address);
     return joinPage(request, http::status::forbidden, "That is not this room's code.");
   }
   if (path == "/" || path.find('/', 1) == std::string::npos) return redirect(request, "/" + code + "/");
   if (rest.empty()) return file(request, "index.html");
-  if (rest == "socket") return socket(std::move(request));
+  if (rest == "socket") return socket(std::move(request), false);
   if (rest == "join.html" || !servableName(rest)) return plain(request, http::status::not_found, "Not found.\n");
   file(request, rest);
 }

@@ -34,6 +34,7 @@ struct SharedState {
   std::random_device random;
   Room room;
   std::string code;
+  std::string previousCode;  // the last game's: only for a phone of the room coming back
   platform::Question question;
   std::uint64_t askId = 0;  // 0: nothing asked yet
   std::deque<PhoneAnswer> answers;

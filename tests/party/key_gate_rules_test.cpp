@@ -30,6 +30,7 @@ TEST(KeyGateRules, EachQuestionTakesOnlyItsPhonesKeys) {
   const Question gallery{.asked = Asked::gallery, .slot = 2, .keys = KeyCodes{13, 72, 80}};
   const Question yesNo{.asked = Asked::yesNo, .slot = 3, .keys = KeyCodes{'Y', 'y', 'N', 'n'}};
   const Question player{.asked = Asked::player, .slot = 1, .offered = 0b0110, .keys = KeyCodes{'2', '3'}};
+  const Question gallery3{.asked = Asked::gallery, .slot = 3, .keys = KeyCodes{13, 72, 80}};
   const Question name3{.asked = Asked::name, .slot = 3, .keys = platform::Console::lineKeys()};
   const Question name2{.asked = Asked::name, .slot = 2, .keys = platform::Console::lineKeys()};
   const std::vector<Case> cases = {
@@ -54,6 +55,9 @@ TEST(KeyGateRules, EachQuestionTakesOnlyItsPhonesKeys) {
       {"the hand-on: not one that is not offered", player, 1, PhoneKey::four, std::nullopt},
       {"the hand-on: only the holder", player, 2, PhoneKey::three, std::nullopt},
       {"a name: start once two are in, any seated phone", name3, 1, PhoneKey::start, Codes{}},
+      {"the third gallery: start takes the picture, the empty name follows", gallery3, 2, PhoneKey::start,
+       Codes{13}},
+      {"the second gallery: no start", gallery, 2, PhoneKey::start, std::nullopt},
       {"a name: no start before two are in", name2, 1, PhoneKey::start, std::nullopt},
       {"a name: no start without a seat", name3, 0, PhoneKey::start, std::nullopt},
       {"a name: no enter alone (an empty name)", name3, 3, PhoneKey::enter, std::nullopt},
@@ -65,7 +69,7 @@ TEST(KeyGateRules, EachQuestionTakesOnlyItsPhonesKeys) {
       continue;
     }
     ASSERT_TRUE(codes) << c.what;
-    if (c.key == PhoneKey::start) {
+    if (c.key == PhoneKey::start && c.question.asked == Asked::name) {
       // The line emptied of whatever the keyboard typed, then the empty name's Enter.
       EXPECT_EQ(codes->back(), 13) << c.what;
       EXPECT_TRUE(std::all_of(codes->begin(), codes->end() - 1, [](std::uint8_t b) { return b == 8; })) << c.what;

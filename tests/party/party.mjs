@@ -41,6 +41,8 @@ function screenText(wait) {
   return out;
 }
 
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
 function sameScreen(mirror, wait) {
   return mirror !== null && mirror.mode === wait.mode && mirror.cells === wait.cells &&
     mirror.cursor.column === wait.cursor[0] && mirror.cursor.row === wait.cursor[1] &&
@@ -127,7 +129,10 @@ async function register(party, names) {
       `the gallery of player ${slot} is asked of phone ${slot} only (${party.asked().map((p) => p.name)})`);
     for (const other of party.here.filter((p) => p !== phone)) {
       const s = party.states.get(other);
-      check(s.buttons.length === 0 && s.prompt.startsWith('Waiting for'), `${other.name} waits while player ${slot} picks`);
+      // From the third player on, a seated phone may start the game instead.
+      const may = slot >= 3 && party.seatOf(other) > 0 ? ['start'] : [];
+      check(same(s.buttons.map((b) => b.key), may) && s.prompt.startsWith('Waiting for'),
+        `${other.name} waits while player ${slot} picks (${s.buttons.map((b) => b.key)})`);
     }
     if (slot === 1) {
       await phone.tap('down');

@@ -16,10 +16,13 @@ export async function openPhone(browser, name, url, { joinPage = false } = {}) {
   });
   const fetched = [];
   page.on('response', (r) => {
-    // Far phones' music is a module of its own, missing where the host was built without it.
+    // Far phones' music needs the web build's chip, missing where `make web` was not run.
     const url = new URL(r.url());
     fetched.push(url.pathname);
-    if (r.status() >= 400 && !url.pathname.endsWith('/music.js')) problems.push(`${name}: ${r.status()} for ${url.pathname}`);
+    const file = url.pathname.split('/').at(-1);
+    if (r.status() >= 400 && !['music.js', 'chip-worklet.js', 'bravik-chip.wasm'].includes(file)) {
+      problems.push(`${name}: ${r.status()} for ${url.pathname}`);
+    }
   });
   const phone = {
     name, context, page, problems, fetched,

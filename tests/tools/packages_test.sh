@@ -63,7 +63,7 @@ run() {
   log=$(cat "$work/log")
 }
 
-everything="cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev clang-format-14"
+everything="cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libboost-dev libqrencode-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format-14"
 
 # Nothing missing: silent, nothing run.
 run "$everything" 1000 no build tests
