@@ -94,7 +94,8 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     sayTerminalInstead(why);
   }
   return terminal::runOnTerminalMachine(
-      game, terminal::TerminalOptions{codePage, terminal::TerminalCharset::fromEnvironment(environment), panel.get()});
+      game,
+      terminal::TerminalOptions{codePage, terminal::TerminalCharset::fromEnvironment(environment), panel.get()});
 }
 
 }  // namespace bravik::launcher

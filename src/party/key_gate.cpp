@@ -117,6 +117,7 @@ void KeyGate::Asks::ask(const platform::Question& question) {
     id = ++gate_.shared_.askId;
     seated = gate_.shared_.room.giveSeat(question);
   }
+  if (question.asked == platform::Asked::guess) gate_.reachedBoard_ = true;
   // The codes of an answer to the question before are not read under this one; but the name
   // after a "start" at the gallery is the empty one.
   gate_.ready_.clear();

@@ -32,6 +32,11 @@ class KeyGate {
   // The room's code, as the screens file has it (a line of its own).
   void roomCode(const JoinInfo& join);
   platform::Questions& questions() { return asks_; }
+  // Whether this game has come as far as the board: a game that ended before it did was ended
+  // at the host's keyboard by an empty first or second name (a phone cannot send one), which
+  // is how the host quits the room, as it quits the game alone.
+  bool reachedBoard() const { return reachedBoard_; }
+  void newGame() { reachedBoard_ = false; }
 
  private:
   class Keys final : public platform::Keyboard {
@@ -67,7 +72,8 @@ class KeyGate {
   Keys keys_{*this};
   Asks asks_{*this};
   std::deque<std::uint8_t> ready_;  // the codes of the answer being read, under askId
-  int startPending_ = 0;            // "start" taken at this slot's gallery: its name is the empty one
+  bool reachedBoard_ = false;
+  int startPending_ = 0;  // "start" taken at this slot's gallery: its name is the empty one
   std::uint64_t askId_ = 0;
   platform::Question question_;
   ScreenCopy shown_;

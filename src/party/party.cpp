@@ -128,10 +128,12 @@ void Party::play(platform::Machine& frontEnd, const std::function<void(platform:
       program(machine);
       return;
     } catch (const platform::ProgramExit& exit) {
-      // The game's own end (the credits, too few players): the room plays on. Anything else
-      // (Ctrl+C, the window closed, an error) ends the party.
-      if (exit.status != 0 || !exit.report.empty()) throw;
+      // The game's own end after the credits: the room plays on. Too few players (an empty
+      // name typed at the host) ends the room as it ends the game alone, and so does anything
+      // else (Ctrl+C, the window closed, an error).
+      if (exit.status != 0 || !exit.report.empty() || !gate.reachedBoard()) throw;
     }
+    gate.newGame();
     {
       std::scoped_lock lock(s.shared.mutex);
       s.shared.previousCode = s.shared.code;

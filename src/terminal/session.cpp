@@ -42,8 +42,7 @@ struct TerminalSession::PanelWake {
 };
 
 TerminalSession::TerminalSession(Terminal& terminal, platform::VideoState& video, ColourDepth depth,
-                                 platform::CodePage codePage, TerminalCharset charset,
-                                 host::SidePanel* panel)
+                                 platform::CodePage codePage, TerminalCharset charset, host::SidePanel* panel)
     : terminal_(terminal),
       video_(video),
       renderer_(depth, codePage, charset),
