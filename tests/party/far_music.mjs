@@ -48,7 +48,7 @@ function startHost(folder, page) {
   const child = spawn('python3', [join(here, 'pty_host.py'), '--columns', '120', '--rows', '40', '--log',
     join(folder, 'terminal.log'), '--', args.bravik, '--terminal', '--party', '--party-address', '127.0.0.1',
     '--party-port', '0', '--folder', folder], {
-    env: { ...process.env, TERM: 'xterm-256color', LANG: 'C.UTF-8', SDL_AUDIODRIVER: 'dummy',
+    env: { ...process.env, TERM: 'xterm-256color', LANG: 'C.UTF-8', SDL_AUDIODRIVER: 'none',
       BRAVIK_PARTY_SCREENS: screens, BRAVIK_PARTY_MUSIC_DUMP: dump, BRAVIK_PARTY_PAGE: page },
     stdio: ['pipe', 'inherit', 'inherit'],
   });
