@@ -20,10 +20,10 @@ TOOLS   = bravik-cfg ansidat bravik-music
 # The Debian packages the goals being made need, installed when missing (tools/packages.sh):
 # make test's own browser tests among them, the page's build without the browser.
 PACKAGE_GROUPS = build \
-  $(if $(filter test test-release test-asan test-web bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
+  $(if $(filter test test-release test-asan test-web test-party test-far-music bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
-  $(if $(filter test web serve-web test-web bench-web web-screenshots web-test,$(MAKECMDGOALS)),web) \
-  $(if $(filter test test-web bench-web web-screenshots,$(MAKECMDGOALS)),browser) \
+  $(if $(filter test web serve-web test-web bench-web web-screenshots web-test test-far-music,$(MAKECMDGOALS)),web) \
+  $(if $(filter test test-web test-party test-far-music bench-web web-screenshots,$(MAKECMDGOALS)),browser) \
   $(if $(filter tidy,$(MAKECMDGOALS)),tidy)
 
 packages:
@@ -35,6 +35,8 @@ play: build
 	mkdir -p $(PLAY)
 	cp $(BUILD)/data/Ansi.dat $(BUILD)/data/*.amd $(PLAY)/
 	cp --remove-destination $(BUILD)/bravik $(foreach t,$(TOOLS),$(BUILD)/tools/$(t)/$(t)) $(PLAY)/
+	rm -rf $(PLAY)/party && cp -r $(BUILD)/party $(PLAY)/party
+	$(call party_chip,$(PLAY)/party)
 	cd $(PLAY) && ./bravik $(ARGS)
 
 build: packages
@@ -60,9 +62,9 @@ test-asan: build-asan
 	  ctest --test-dir $(ASAN) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every test, built twice: a release build, then under AddressSanitizer and UBSan; then the
-# page in a real browser. Among the tests, the includes are held to the README's table of
-# folders and the sources to .clang-format.
-test: test-release test-asan test-web
+# page in a real browser, and a party of phones against the real host. Among the tests, the includes are held to the README's table of folders
+# and the sources to .clang-format.
+test: test-release test-asan test-web test-party
 
 # $(call quoted,TEXT): TEXT as one word of the shell, whatever it holds (PREFIX="$HOME/my games").
 quoted = '$(subst ','\'',$(1))'
@@ -153,6 +155,7 @@ endef
 
 web: build
 	$(call web_page,$(BUILD),$(WEB),OFF)
+	$(call party_chip,$(BUILD)/party)
 
 web-test: build-test
 	$(call web_page,$(TEST),$(WEB_TEST),ON)
@@ -177,6 +180,23 @@ bench-web: web tests/web/node_modules
 # The README's pictures of the page: docs/screenshots/web-*.png.
 web-screenshots: web tests/web/node_modules
 	CHROMIUM=$(CHROMIUM) node tests/web/screenshots.mjs $(WEB)/page docs/screenshots
+
+# Far phones' music: the chip's WebAssembly from the web build, beside the party page, where
+# make web built it (the page says the music is missing otherwise).
+party_chip = if [ -f $(WEB)/page/bravik-chip.wasm ]; then cp $(WEB)/page/bravik-chip.wasm $(1)/; fi
+
+# Party mode: the phones' page's pieces under Node, then the real host in party mode (the
+# tests' build, in a pseudo-terminal) and three phones in headless Chromium playing by taps.
+.PHONY: test-party test-far-music
+test-party: build-test tests/web/node_modules
+	node tests/party/page_units.mjs --fonts $(TEST)/party
+	CHROMIUM=$(CHROMIUM) node tests/party/party.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data
+
+# A far phone's music through a delaying proxy, its chip's samples held to the host's. Not yet
+# part of make test: the phone plays, but its samples do not yet equal the host's.
+test-far-music: build-test web-test tests/web/node_modules
+	CHROMIUM=$(CHROMIUM) node tests/party/far_music.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data \
+	  --web $(abspath $(WEB_TEST))/page
 
 # The page in headless Chromium against the scripted machine's screens for the same keys.
 test-web: packages

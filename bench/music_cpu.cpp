@@ -5,7 +5,6 @@
 // driver unless SDL_AUDIODRIVER names another, so it runs without sound hardware.
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,17 +17,9 @@
 #include "host/sound_device.h"
 #include "music/player.h"
 #include "music/work_area.h"
+#include "process_cpu.h"
 
 namespace {
-
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Waits as the game waits for a key: asleep in poll() on an input that stays quiet.
 void waitForKey(int fd, int milliseconds) {

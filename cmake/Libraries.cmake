@@ -23,6 +23,8 @@ macro(bravik_add_libraries)
   bravik_library_folder(terminal DESKTOP)
   bravik_library_folder(window)
   bravik_library_folder(web)
+  # Party mode: the phones' server, their seats and the key gate, the screen's mirror.
+  bravik_library_folder(party DESKTOP)
   bravik_library_folder(scripted DESKTOP)
   bravik_library_folder(launcher DESKTOP)
 endmacro()

@@ -44,11 +44,15 @@ uninstall)
       removed=$((removed + 1))
     fi
     folder=$(dirname -- "$target")
-    [ "$(basename -- "$folder")" = bravik ] && folders+=("$folder")
+    case $folder in */share/bravik | */share/bravik/*) folders+=("$folder") ;; esac
   done <"$manifest"
-  for folder in "${folders[@]+"${folders[@]}"}"; do
-    rmdir -- "$folder" 2>/dev/null || true
-  done
+  # The game's data folder and its own subfolders (the party's page), deepest first, each once
+  # it is empty.
+  if [ "${#folders[@]}" -gt 0 ]; then
+    while IFS= read -r folder; do
+      rmdir -- "$folder" 2>/dev/null || true
+    done < <(printf '%s\n' "${folders[@]}" | sort -u -r)
+  fi
   echo "make uninstall: $removed files removed (as $manifest lists them)"
   ;;
 *) usage ;;

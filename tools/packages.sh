@@ -14,8 +14,10 @@ groups="build, tests, fuzz, web, browser, tidy"
 
 packages_of() {
   case "$1" in
-    # The game, its tools and its data; the window's fonts are read at run time.
-    build) echo cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux ;;
+    # The game, its tools and its data (party mode: the phones' server, its messages, the QR
+    # code); the window's fonts are read at run time.
+    build) echo cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libboost-dev libqrencode-dev \
+      nlohmann-json3-dev ;;
     # The unit, scenario and end-to-end tests, the benchmarks built beside them, and the
     # formatter the format check and make format are pinned to.
     tests) echo libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 ;;

@@ -23,6 +23,10 @@ class Resampler {
   void process(std::span<float> out, const Source& source);
 
   std::uint32_t inputRate() const { return inputRate_; }
+  // The input rate as heard from here on, for following another machine's clock: a step a
+  // little longer or shorter per output sample. Meant for changes of a fraction of a percent
+  // (the filter stays as it was built for the first rate); the position goes on unbroken.
+  void setInputRate(std::uint32_t rate) { inputRate_ = rate; }
   std::uint32_t outputRate() const { return outputRate_; }
   // Input samples consumed so far (the position of the next output in input time, floored).
   std::uint64_t inputPosition() const { return position_; }

@@ -29,6 +29,12 @@ class WriteQueue {
   std::uint64_t position() const { return position_; }
   std::size_t pending() const { return size_; }
   void clear() { head_ = size_ = 0; }
+  // Empty, with the next sample to render counted as `position`: for a chip that takes up
+  // another's saved state there.
+  void startAt(std::uint64_t position) {
+    clear();
+    position_ = position;
+  }
 
  private:
   struct Entry {

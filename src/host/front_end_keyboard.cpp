@@ -34,16 +34,22 @@ bool FrontEndKeyboard::keyPressed() {
 }
 
 bool FrontEndKeyboard::waitForKey(std::uint32_t milliseconds) {
-  waitUntil(steadyMilliseconds() + milliseconds, true);
+  waitUntil(steadyMilliseconds() + milliseconds, true, true);
   return !queue_.empty();
 }
 
 void FrontEndKeyboard::delay(std::uint32_t milliseconds) { waitUntil(steadyMilliseconds() + milliseconds, false); }
 
-void FrontEndKeyboard::waitUntil(std::optional<std::uint64_t> deadline, bool untilKey) {
+void FrontEndKeyboard::wake() {
+  woken_.store(true);
+  interruptSleep();
+}
+
+void FrontEndKeyboard::waitUntil(std::optional<std::uint64_t> deadline, bool untilKey, bool wakeable) {
   for (;;) {
     flush();
     if (untilKey && !queue_.empty()) return;
+    if (wakeable && woken_.exchange(false)) return;
     const std::uint64_t now = steadyMilliseconds();
     if (deadline && now >= *deadline) return;
     const std::optional<std::uint64_t> wake = earliest(deadline, nextWake(now));

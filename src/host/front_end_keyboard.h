@@ -2,6 +2,7 @@
 // What the terminal and the window front ends share: the keyboard queue, and waits that
 // present the frame first and then sleep until input, a due change of the picture (a blink, a
 // cursor toggle) or the end of the wait. No CPU while idle.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -22,6 +23,9 @@ class FrontEndKeyboard : public platform::Keyboard {
   void delay(std::uint32_t milliseconds);
   // Presents the changes since the last frame.
   virtual void flush() = 0;
+  // Any thread: ends the waitForKey under way (or the next one) early, for a key that came
+  // from elsewhere (a phone, in party mode); readKey and delay go on waiting.
+  void wake();
 
  protected:
   // Sleeps for at most `timeoutMs` (-1: until something happens), then takes in what arrived.
@@ -30,11 +34,17 @@ class FrontEndKeyboard : public platform::Keyboard {
   // cursor toggle, an input timeout), if any.
   virtual std::optional<std::uint64_t> nextWake(std::uint64_t now) = 0;
 
+  // Any thread: makes a sleep under way, or the next one, return soon.
+  virtual void interruptSleep() {}
+
   platform::KeyQueue queue_;
 
  private:
-  // Sleeps until the deadline (none: forever) or, with `untilKey`, until a code is queued.
-  void waitUntil(std::optional<std::uint64_t> deadline, bool untilKey);
+  // Sleeps until the deadline (none: forever) or, with `untilKey`, until a code is queued;
+  // with `wakeable`, until wake() too.
+  void waitUntil(std::optional<std::uint64_t> deadline, bool untilKey, bool wakeable = false);
+
+  std::atomic<bool> woken_{false};
 };
 
 // The earlier of two optional moments.

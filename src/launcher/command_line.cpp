@@ -23,6 +23,32 @@ bool isOption(std::string_view name, std::string_view a) {
   return a == name || (a.starts_with(name) && a.size() > name.size() && a[name.size()] == '=');
 }
 
+std::optional<std::uint16_t> portNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+// scheme://host[:port], nothing after: what a browser sends as its Origin.
+bool validOrigin(std::string_view origin) {
+  const auto schemeEnd = origin.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  const std::string_view scheme = origin.substr(0, schemeEnd);
+  const std::string_view rest = origin.substr(schemeEnd + 3);
+  if (scheme != "http" && scheme != "https") return false;
+  if (rest.empty() || rest.size() > 255) return false;
+  for (const char c : rest)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == ':' || c == '[' || c == ']'))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(std::span<const char* const> arguments) {
@@ -49,6 +75,19 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
       const std::string_view number = optionValue("--codepage", arguments, i);
       line.codePage = platform::CodePage::numbered(number);
       if (!line.codePage) line.error = "--codepage takes 437 or 865, not '" + platform::shownName(number) + "'";
+    } else if (a == "--party") {
+      line.party = true;
+    } else if (isOption("--party-address", a)) {
+      line.partyAddress = std::string(optionValue("--party-address", arguments, i));
+      if (line.partyAddress.empty()) line.error = "--party-address needs an address";
+    } else if (isOption("--party-port", a)) {
+      const auto port = portNumber(optionValue("--party-port", arguments, i));
+      if (!port) line.error = "--party-port takes a port number from 0 (any free one) to 65535";
+      else line.partyPort = *port;
+    } else if (isOption("--party-origin", a)) {
+      line.partyOrigin = std::string(optionValue("--party-origin", arguments, i));
+      if (!validOrigin(line.partyOrigin))
+        line.error = "--party-origin takes an origin such as https://party.example.org";
     } else {
       line.error = "unknown option " + platform::shownName(a);
     }
@@ -80,6 +119,14 @@ std::string usageText(bool windowBuilt) {
       "      --codepage 437|865 the DOS code page of the letters typed and shown: 865 is the\n"
       "                         Nordic one (with \u00f8 and \u00d8); the default is 865 where the\n"
       "                         locale is Danish or Norwegian, else 437\n"
+      "      --party            party mode: every player's phone is their controller; phones\n"
+      "                         on the same network join through the link or QR code shown\n"
+      "      --party-address ADDR  where the phones reach the host (default 0.0.0.0: every\n"
+      "                         address of this computer; 127.0.0.1: this computer only)\n"
+      "      --party-port PORT  the port of the phones' page and socket (default 8642; 0: any\n"
+      "                         free port, which the link printed at the start names)\n"
+      "      --party-origin URL the origin of an HTTPS reverse proxy or tunnel that serves the\n"
+      "                         page to phones far away (https://party.example.org)\n"
       "  -h, --help             show this help and exit\n"
       "  -V, --version          show the version and exit\n"
       "\n"

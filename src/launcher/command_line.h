@@ -1,5 +1,6 @@
 #pragma once
 // The bravik program's command line: which front end shows the game, and screenshots.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,6 +19,11 @@ struct CommandLine {
   std::optional<std::filesystem::path> screenshot;
   std::optional<platform::CodePage> codePage;   // nothing: the locale's
   std::optional<std::filesystem::path> folder;  // the game folder; nothing: see game_folder.h
+  // Party mode: the phones join over the network (src/party).
+  bool party = false;
+  std::string partyAddress = "0.0.0.0";  // where the host listens
+  std::uint16_t partyPort = 8642;
+  std::string partyOrigin;  // the origin of a reverse proxy in front of the host; empty: none
   bool help = false;
   bool version = false;
   std::string error;  // not empty: the command line is wrong; the message says how

@@ -7,6 +7,7 @@
 #include "launcher/command_line.h"
 #include "launcher/front_end_choice.h"
 #include "launcher/game_folder.h"
+#include "launcher/party_start.h"
 #include "launcher/window_start.h"
 #include "platform/shown_text.h"
 #include "terminal/controlling_terminal.h"
@@ -73,13 +74,28 @@ int runFrontEnd(int argc, const char* const* argv, const Program& program) {
     }
     game = std::move(*shot);
   }
+  // The party wraps the front end's machine itself (its keyboard, its screen), outside the
+  // screenshots, so that a screenshot sees the phones' keys too.
+  std::unique_ptr<party::Party> party;
+  std::unique_ptr<host::SidePanel> panel;  // the room, shown beside the PC's screen
+  if (line.party) {
+    std::string why;
+    party = startParty(line, codePage, environment, why);
+    if (!party) {
+      std::cerr << "bravik: cannot start the party: " << platform::shownName(why) << '\n';
+      return 1;
+    }
+    game = partyProgram(*party, game);
+    panel = partyPanel(*party, codePage);
+  }
   if (choice.frontEnd == FrontEnd::window) {
     std::string why;
-    if (const auto status = playInWindow(game, line, codePage, why)) return *status;
+    if (const auto status = playInWindow(game, line, codePage, panel.get(), why)) return *status;
     sayTerminalInstead(why);
   }
   return terminal::runOnTerminalMachine(
-      game, terminal::TerminalOptions{codePage, terminal::TerminalCharset::fromEnvironment(environment)});
+      game,
+      terminal::TerminalOptions{codePage, terminal::TerminalCharset::fromEnvironment(environment), panel.get()});
 }
 
 }  // namespace bravik::launcher

@@ -24,11 +24,11 @@ std::optional<Program> withScreenshots(const Program& program, const std::filesy
 }
 
 std::optional<int> playInWindow(const Program& program, const CommandLine& line, platform::CodePage codePage,
-                                std::string& why) {
+                                host::SidePanel* panel, std::string& why) {
   auto fonts = window::findVgaFonts(codePage, why);
   if (!fonts) return std::nullopt;
   try {
-    const window::WindowOptions options{line.integerScaling, line.fullScreen, codePage};
+    const window::WindowOptions options{line.integerScaling, line.fullScreen, codePage, panel};
     return window::runOnWindowMachine(program, std::move(*fonts), options);
   } catch (const window::WindowError& error) {
     why = error.what();
@@ -50,7 +50,8 @@ std::optional<Program> withScreenshots(const Program&, const std::filesystem::pa
   return std::nullopt;
 }
 
-std::optional<int> playInWindow(const Program&, const CommandLine&, platform::CodePage, std::string& why) {
+std::optional<int> playInWindow(const Program&, const CommandLine&, platform::CodePage, host::SidePanel*,
+                                std::string& why) {
   why = noWindow;
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/side_panel.h"
 #include "launcher/command_line.h"
 #include "platform/code_page.h"
 #include "platform/machine.h"
@@ -24,7 +25,8 @@ std::optional<Program> withScreenshots(const Program& program, const std::filesy
 
 // Plays in the window and gives the exit status; nothing, with `why` set, when no window could
 // be opened (no fonts, no video driver) and nothing ran.
+// `panel` (party mode's room, or nullptr) stands beside the PC's screen.
 std::optional<int> playInWindow(const Program& program, const CommandLine& line, platform::CodePage codePage,
-                                std::string& why);
+                                host::SidePanel* panel, std::string& why);
 
 }  // namespace bravik::launcher

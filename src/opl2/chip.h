@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "opl2/block_clock.h"
 #include "opl2/heard_voices.h"
@@ -55,6 +56,15 @@ class Chip {
 
   // Samples rendered since reset.
   std::uint64_t samplePosition() const { return clocks_.position; }
+
+  // The chip's whole state as bytes and back, so that a second chip (another machine's, a
+  // browser's) goes on from here sample for sample: a version byte, then explicit fields,
+  // little-endian, the same on every platform. restoreState() checks every field and leaves
+  // the chip as it was (returning false) for bytes it does not take.
+  static constexpr std::uint8_t stateVersion = 1;
+  static constexpr std::size_t stateBytes = 483;
+  std::vector<std::uint8_t> saveState() const;
+  bool restoreState(std::span<const std::uint8_t> bytes);
 
   // Read-only views for tests and level meters.
   std::uint8_t registerValue(std::uint8_t reg) const { return registers_.value(reg); }

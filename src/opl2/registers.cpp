@@ -249,4 +249,23 @@ void Registers::advanceVibrato() {
     if (ops_[static_cast<std::size_t>(s)].vib) updateIncrement(s);
 }
 
+// The waveform enable (01h) and the rhythm and depth bits (BDh, 08h) first, as the others'
+// derived values depend on them; the timers' registers are put back as they stood, not
+// written, since a write to 04h would start or clear them.
+Registers Registers::restored(const std::array<std::uint8_t, 256>& values, int vibratoStep, bool csmPulse,
+                              const Timers& timers) {
+  Registers r;
+  r.vibratoPos_ = vibratoStep & 7;
+  r.csmPulse_ = csmPulse;
+  r.write(0x01, values[0x01]);
+  r.write(0x08, values[0x08]);
+  r.write(0xBD, values[0xBD]);
+  for (int reg = 0x20; reg < 0x100; ++reg)
+    if (reg != 0xBD) r.write(static_cast<std::uint8_t>(reg), values[static_cast<std::size_t>(reg)]);
+  for (std::size_t reg = 0x02; reg <= 0x04; ++reg) r.regs_[reg] = values[reg];
+  r.timers_ = timers;
+  r.updateKeys();
+  return r;
+}
+
 }  // namespace bravik::opl2

@@ -80,6 +80,13 @@ class Registers {
   bool deepTremolo() const { return dam_; }
   bool rhythm() const { return rhythm_; }
 
+  // What a saved chip keeps of the registers beyond their values: the vibrato's step and the
+  // timers. restored() rebuilds every derived value from the values, as the writes did.
+  int vibratoStep() const { return vibratoPos_; }
+  const Timers& timers() const { return timers_; }
+  static Registers restored(const std::array<std::uint8_t, 256>& values, int vibratoStep, bool csmPulse,
+                            const Timers& timers);
+
  private:
   // Register group handlers.
   void write20(int slot, std::uint8_t v);

@@ -81,4 +81,32 @@ std::uint8_t Timers::status() const {
   return s;
 }
 
+std::array<std::uint8_t, 7> Timers::saved() const {
+  const auto bits = [](const Timer& t) {
+    return static_cast<std::uint8_t>((t.running ? 1 : 0) | (t.masked ? 2 : 0) | (t.flag ? 4 : 0));
+  };
+  return {timer1_.preset,
+          timer1_.counter,
+          bits(timer1_),
+          timer2_.preset,
+          timer2_.counter,
+          bits(timer2_),
+          static_cast<std::uint8_t>(divider_)};
+}
+
+bool Timers::restore(const std::array<std::uint8_t, 7>& bytes) {
+  if (bytes[2] > 7 || bytes[5] > 7 || bytes[6] > 15) return false;
+  const auto load = [](Timer& t, std::uint8_t preset, std::uint8_t counter, std::uint8_t bits) {
+    t.preset = preset;
+    t.counter = counter;
+    t.running = (bits & 1) != 0;
+    t.masked = (bits & 2) != 0;
+    t.flag = (bits & 4) != 0;
+  };
+  load(timer1_, bytes[0], bytes[1], bytes[2]);
+  load(timer2_, bytes[3], bytes[4], bytes[5]);
+  divider_ = bytes[6];
+  return true;
+}
+
 }  // namespace bravik::opl2

@@ -1,6 +1,7 @@
 #pragma once
 // The YM3812's two timers and its status register. Timer 1 counts every 4 samples (80 us),
 // timer 2 every 16 (320 us); both dividers run freely from the sample clock.
+#include <array>
 #include <cstdint>
 
 namespace bravik::opl2 {
@@ -21,6 +22,11 @@ class Timers {
   //      |IRQ |FT1 |FT2 | 00110 |   the low bits read 06h on a YM3812
   //      +----+----+----+-------+
   std::uint8_t status() const;
+
+  // All the timers hold (presets, counters, run/mask/flag bits, the divider), for a saved
+  // chip; restore() takes only what saved() can give and returns false for anything else.
+  std::array<std::uint8_t, 7> saved() const;
+  bool restore(const std::array<std::uint8_t, 7>& bytes);
 
  private:
   struct Timer {

@@ -269,6 +269,13 @@ int Terminal::inputFd() const { return STDIN_FILENO; }
 
 int Terminal::wakeFd() const { return state().wakeRead; }
 
+void Terminal::wake() {
+  const char byte = 0;
+  if (const int fd = state().wakeWrite; fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+  }
+}
+
 bool Terminal::takeRedrawRequest() {
   TerminalState& s = state();
   std::array<char, 64> drain{};

@@ -37,6 +37,8 @@ class Terminal {
   int inputFd() const;
   // Readable whenever a redraw was asked for (resize, return from suspension).
   int wakeFd() const;
+  // Any thread: makes the wake pipe readable, without asking for a redraw.
+  void wake();
   // Empties the wake pipe; true when the whole screen must be drawn again.
   bool takeRedrawRequest();
 

@@ -17,7 +17,7 @@ ColourDepth environmentColourDepth() {
 }  // namespace
 
 TerminalMachine::TerminalMachine(const TerminalOptions& options)
-    : session_(terminal_, video_, environmentColourDepth(), options.codePage, options.charset),
+    : session_(terminal_, video_, environmentColourDepth(), options.codePage, options.charset, options.panel),
       host_(video_, session_, options.codePage) {}
 
 int sayTerminalNeeded() {

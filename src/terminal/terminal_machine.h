@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "host/desktop_machine.h"
+#include "host/side_panel.h"
 #include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/video.h"
@@ -16,6 +17,8 @@ namespace bravik::terminal {
 struct TerminalOptions {
   platform::CodePage codePage = platform::CodePage::cp437();  // what the terminal shows and types
   TerminalCharset charset = TerminalCharset::utf8();          // the bytes it takes for them
+  // Shown before the game and wherever the terminal is larger than 80x25 (party mode's room).
+  host::SidePanel* panel = nullptr;
 };
 
 class TerminalMachine {

@@ -24,6 +24,35 @@ class ChipEngine {
     if (sample < queue_.position()) ++lateWrites_;
     queue_.pushAt(sample, reg, value);
   }
+  // Takes up another chip's saved state (opl2::Chip::saveState) at chip sample `position`,
+  // the writes queued so far dropped: for a phone that joins a host's music as it stands.
+  // False, and the engine as it was, for a state the chip does not take.
+  bool start(std::span<const std::uint8_t> state, std::uint64_t position);
+  // Room for a saved state on its way in (the audio thread's program has no allocator of
+  // its own to offer the page); valid until the next call.
+  std::span<std::uint8_t> stateArea(std::size_t bytes) {
+    stateArea_.assign(bytes, 0);
+    return stateArea_;
+  }
+  // A write stamped by a host: taken only when its sample is after the last one taken since
+  // start(), since a host sends some writes twice.
+  void writeStamped(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
+    if (stamped_ && sample <= lastStamped_) return;
+    stamped_ = true;
+    lastStamped_ = sample;
+    write(sample, reg, value);
+  }
+  // Chip samples per output sample as a fraction off the nominal (kept within +/-1%), so
+  // that the chip's position can follow another clock without a skip.
+  void setRateCorrection(double fraction);
+
+  // Test hook: the next `samples` chip samples (before resampling) are kept, with the
+  // position of the first.
+  void record(std::size_t samples);
+  std::span<const std::int16_t> recorded() const { return recorded_; }
+  std::uint64_t recordedFrom() const { return recordedFrom_; }
+  bool recording() const { return recorded_.size() < recordWanted_; }
+
   // The next `frames` samples at the output rate, scaled to [-1, 1]. The span stays valid
   // until the next call.
   std::span<const float> render(std::size_t frames);
@@ -38,6 +67,7 @@ class ChipEngine {
   float takePeak();
 
  private:
+  void pull(std::span<std::int16_t> in);
   opl2::Chip chip_;
   card::WriteQueue queue_;
   card::Resampler resampler_;
@@ -46,6 +76,13 @@ class ChipEngine {
   std::uint64_t frames_ = 0;
   std::uint64_t lateWrites_ = 0;
   float peak_ = 0;
+  std::vector<std::uint8_t> stateArea_;
+  std::uint64_t lastStamped_ = 0;
+  bool stamped_ = false;
+  std::vector<std::int16_t> recorded_;
+  std::size_t recordWanted_ = 0;
+  std::uint64_t recordedFrom_ = 0;
+  bool recordStarted_ = false;
 };
 
 }  // namespace bravik::web

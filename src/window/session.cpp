@@ -20,14 +20,16 @@ bool textCursorShown(const platform::VideoState& video) {
 }  // namespace
 
 WindowSession::WindowSession(platform::VideoState& video, VgaFonts fonts, WindowOptions options)
-    : video_(video), renderer_(std::move(fonts)), options_(options) {
+    : video_(video), renderer_(fonts), options_(options) {
   const host::QuietStandardError quiet;  // the video back ends' complaints; WindowError says why
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   videoStarted_ = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.integerScaling ? "nearest" : "linear");
-  window_.reset(SDL_CreateWindow("bravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, initialWidth,
-                                 initialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  // With a panel the window opens half as wide again: the panel stands beside the 4:3 screen.
+  const int width = options.panel != nullptr ? initialWidth * 3 / 2 : initialWidth;
+  window_.reset(SDL_CreateWindow("bravik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, initialHeight,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -42,11 +44,25 @@ WindowSession::WindowSession(platform::VideoState& video, VgaFonts fonts, Window
     throw WindowError("cannot draw in the window: " + why);
   }
   if (options.fullScreen) toggleFullScreen();
+  if (options.panel != nullptr) {
+    panel_.emplace(*options.panel, std::move(fonts));
+    panelEvent_ = SDL_RegisterEvents(1);
+    // The room changes on its server's thread, which may outlive the window: a change after
+    // the window closed posts nothing.
+    options.panel->onChange([open = open_, type = panelEvent_] {
+      if (!open->load() || type == static_cast<std::uint32_t>(-1)) return;
+      SDL_Event event{};
+      event.type = type;
+      SDL_PushEvent(&event);
+    });
+  }
   SDL_StartTextInput();
 }
 
 WindowSession::~WindowSession() {
+  open_->store(false);
   SDL_StopTextInput();
+  panelTexture_.reset();
   texture_.reset();
   sdlRenderer_.reset();
   window_.reset();
@@ -91,10 +107,15 @@ void WindowSession::handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       texture_.reset();
+      panelTexture_.reset();
       renderer_.invalidate();
       redraw_ = true;
+      panelStale_ = true;
       break;
-    default: break;
+    case SDL_MOUSEBUTTONDOWN: click(event.button); break;
+    default:
+      if (panel_ && event.type == panelEvent_) panelStale_ = true;
+      break;
   }
 }
 
@@ -121,10 +142,32 @@ void WindowSession::toggleFullScreen() {
 }
 
 Viewport WindowSession::viewport() const {
+  if (panel_) return layout().screen;
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(sdlRenderer_.get(), &width, &height);
   return fitFrame(width, height, renderer_.height(), options_.integerScaling);
+}
+
+PanelLayout WindowSession::layout() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_.get(), &width, &height);
+  return layOutWithPanel(width, height, renderer_.height(), options_.integerScaling);
+}
+
+// A click on a phone's removal mark in the panel; the game never sees the mouse.
+void WindowSession::click(const SDL_MouseButtonEvent& button) {
+  if (!panel_ || button.button != SDL_BUTTON_LEFT) return;
+  // The mouse is in the window's points, the layout in the renderer's pixels (a HiDPI screen).
+  int windowWidth = 0, windowHeight = 0, pixelWidth = 0, pixelHeight = 0;
+  SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(sdlRenderer_.get(), &pixelWidth, &pixelHeight);
+  if (windowWidth <= 0 || windowHeight <= 0) return;
+  const auto cell =
+      panelCellAt(layout().panel, button.x * pixelWidth / windowWidth, button.y * pixelHeight / windowHeight);
+  if (!cell) return;
+  if (const int item = panel_->removalAt(*cell); item != 0) options_.panel->remove(item);
 }
 
 void WindowSession::flush() {
@@ -133,6 +176,10 @@ void WindowSession::flush() {
   const bool cursor = cursorVisibleAt(now);
   const bool phaseChanged = (blink != lastBlink_ && platform::hasBlinkingCells(video_)) ||
                             (cursor != lastCursor_ && textCursorShown(video_));
+  if (panel_ && panelStale_) {
+    panelStale_ = false;
+    if (panel_->refresh() || !panelTexture_) redraw_ = true;
+  }
   if (!video_.dirty && !redraw_ && !phaseChanged) return;
   lastBlink_ = blink;
   lastCursor_ = cursor;
@@ -159,7 +206,22 @@ void WindowSession::present() {
   const Viewport v = viewport();
   const SDL_Rect target{v.x, v.y, v.width, v.height};
   if (texture_) SDL_RenderCopy(sdl, texture_.get(), nullptr, &target);
+  if (panel_) presentPanel(layout().panel);
   SDL_RenderPresent(sdl);
+}
+
+void WindowSession::presentPanel(const Viewport& where) {
+  SDL_Renderer* sdl = sdlRenderer_.get();
+  const FrameRenderer& picture = panel_->renderer();
+  if (!panelTexture_)
+    panelTexture_.reset(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                          panelFrameWidth, picture.height()));
+  if (!panelTexture_) return;
+  // The panel's cells are the left 40 columns of its renderer's frame.
+  SDL_UpdateTexture(panelTexture_.get(), nullptr, picture.pixels().data(),
+                    picture.width() * static_cast<int>(sizeof(Rgba)));
+  const SDL_Rect target{where.x, where.y, where.width, where.height};
+  SDL_RenderCopy(sdl, panelTexture_.get(), nullptr, &target);
 }
 
 }  // namespace bravik::window

@@ -6,15 +6,18 @@
 // the program as Ctrl-C does.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "host/front_end_keyboard.h"
+#include "host/side_panel.h"
 #include "platform/code_page.h"
 #include "platform/video.h"
 #include "window/frame_renderer.h"
+#include "window/side_panel_view.h"
 #include "window/viewport.h"
 
 namespace bravik::window {
@@ -29,6 +32,8 @@ struct WindowOptions {
   bool integerScaling = false;
   bool fullScreen = false;
   platform::CodePage codePage = platform::CodePage::cp437();  // of typed text; the fonts draw in it too
+  // Shown beside the PC's screen (party mode's room); its removal marks take mouse clicks.
+  host::SidePanel* panel = nullptr;
 };
 
 // The exit status after the window was closed or Ctrl+C pressed (128 + SIGINT, as in the
@@ -67,10 +72,19 @@ class WindowSession final : public host::FrontEndKeyboard {
   void sleep(int timeoutMs) override;
   // The next blink toggle and the next cursor toggle.
   std::optional<std::uint64_t> nextWake(std::uint64_t now) override;
+  // A user event wakes SDL_WaitEvent; the event itself is ignored.
+  void interruptSleep() override {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  }
   void handle(const SDL_Event& event);
   void handleKey(const SDL_KeyboardEvent& key);
   void toggleFullScreen();
   void present();
+  void click(const SDL_MouseButtonEvent& button);
+  void presentPanel(const Viewport& where);
+  PanelLayout layout() const;
 
   platform::VideoState& video_;
   FrameRenderer renderer_;
@@ -86,6 +100,12 @@ class WindowSession final : public host::FrontEndKeyboard {
   bool lastCursor_ = true;
   bool swallowText_ = false;  // the event just handled was a key press that gave a code
   bool fullScreen_ = false;
+  // The side panel: its picture, its texture, and the event its changes post from any thread.
+  std::optional<SidePanelPicture> panel_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> panelTexture_;
+  std::uint32_t panelEvent_ = 0;
+  bool panelStale_ = true;
+  std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace bravik::window

@@ -63,7 +63,7 @@ run() {
   log=$(cat "$work/log")
 }
 
-everything="cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev clang-format-14"
+everything="cmake make g++ libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libboost-dev libqrencode-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format-14"
 
 # Nothing missing: silent, nothing run.
 run "$everything" 1000 no build tests
@@ -71,7 +71,7 @@ run "$everything" 1000 no build tests
 [ -z "$out$err$log" ] || fail "all present: expected silence, got '$out$err' and '$log'"
 
 # Missing, as root: apt-get directly, only for what is missing.
-run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux" 0 no build
+run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux libboost-dev libqrencode-dev nlohmann-json3-dev" 0 no build
 [ "$status" -eq 0 ] || fail "root: status $status ($err)"
 [[ $log == *"apt-get install -y -qq --no-install-recommends libsdl2-dev"* ]] || fail "root: installer log '$log'"
 [[ $log != *sudo* ]] || fail "root: used sudo"
@@ -81,7 +81,7 @@ run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux" 0 no build
   fail "root: one line expected, got '$out'"
 [ "$(grep -c Unpacking "$work/packages.log")" -eq 1000 ] || fail "root: apt-get's output not in the log"
 # An install that fails says so, with the end of the log, and the status is 1.
-STUB_APT_FAILS=1 run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux" 0 no build
+STUB_APT_FAILS=1 run "cmake make g++ libpng-dev zlib1g-dev console-setup-linux libboost-dev libqrencode-dev nlohmann-json3-dev" 0 no build
 [ "$status" -eq 1 ] && [[ $out == *" ... failed" ]] && [[ $err == *"E: Unable to locate package libsdl2-dev"* ]] ||
   fail "failed install: status $status, '$out', '$err'"
 [ "$(wc -l <<<"$err")" -le 21 ] || fail "failed install: more than the end of the log shown"

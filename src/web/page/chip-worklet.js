@@ -25,23 +25,60 @@ class ChipProcessor extends AudioWorkletProcessor {
     this.engine = this.chip.chip_create(sampleRate);
     this.quanta = 0;
     this.reportEvery = reportsWhileQuiet;
+    // A far phone's chip is silent until it has a host's state and the time to start it.
+    this.startAt = null;
+    this.recording = 0;
     this.port.onmessage = (event) => {
       const writes = event.data;
-      if (!(writes instanceof Float64Array)) {
-        this.reportEvery = writes.playing ? reportsWhilePlaying : reportsWhileQuiet;
+      if (writes instanceof Float64Array) {
+        for (let i = 0; i + 1 < writes.length; i += 2)
+          this.chip.chip_write(this.engine, writes[i], writes[i + 1] >> 8, writes[i + 1] & 0xff);
         return;
       }
-      for (let i = 0; i + 1 < writes.length; i += 2)
-        this.chip.chip_write(this.engine, writes[i], writes[i + 1] >> 8, writes[i + 1] & 0xff);
+      if (writes.start) this.#start(writes);
+      else if (writes.stamped) this.#stamped(writes.stamped);
+      else if (typeof writes.rate === 'number') this.chip.chip_rate(this.engine, writes.rate);
+      else if (writes.record) this.#record(writes.record);
+      else this.reportEvery = writes.playing ? reportsWhilePlaying : reportsWhileQuiet;
     };
+  }
+
+  // A host's chip as it stood at chip sample `position`, played from audio time `at` on.
+  #start({ start, position, at }) {
+    const area = this.chip.chip_state_buffer(this.engine, start.length);
+    new Uint8Array(this.chip.memory.buffer, area, start.length).set(start);
+    const taken = this.chip.chip_start(this.engine, area, start.length, position) === 1;
+    this.startAt = taken ? at : null;
+    this.port.postMessage({ started: taken });
+  }
+
+  // Pairs of (chip sample, reg << 8 | value); repeats of writes already taken are dropped.
+  #stamped(writes) {
+    for (let i = 0; i + 1 < writes.length; i += 2)
+      this.chip.chip_write_stamped(this.engine, writes[i], writes[i + 1] >> 8, writes[i + 1] & 0xff);
+  }
+
+  #record(samples) {
+    this.chip.chip_record(this.engine, samples);
+    this.recording = samples;
+  }
+
+  #recorded() {
+    if (!this.recording || this.chip.chip_recorded(this.engine) < this.recording) return;
+    const at = this.chip.chip_recording(this.engine);
+    const samples = new Int16Array(this.chip.memory.buffer, at, this.recording).slice();
+    this.port.postMessage({ recorded: samples, from: this.chip.chip_recorded_from(this.engine) }, [samples.buffer]);
+    this.recording = 0;
   }
 
   process(inputs, outputs) {
     const out = outputs[0];
     const frames = out[0].length;
+    if (this.startAt !== null && currentTime < this.startAt) return true;
     const at = this.chip.chip_render(this.engine, frames);
     const samples = new Float32Array(this.chip.memory.buffer, at, frames);
     for (const channel of out) channel.set(samples);
+    this.#recorded();
     // The first report comes at once, so that the game's side starts its ticks where the
     // audio does.
     if (this.quanta++ % this.reportEvery === 0) {

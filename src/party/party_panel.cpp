@@ -1,0 +1,28 @@
+#include "party/party_panel.h"
+
+#include "party/join_panel.h"
+
+namespace bravik::party {
+
+PartyPanel::PartyPanel(Party& party, platform::CodePage codePage) : party_(party), codePage_(codePage) {}
+
+host::PanelView PartyPanel::view(int columns, int rows, Removal removal) {
+  const std::vector<Phone> phones = party_.phones();
+  const PanelStyle style{true, removal == Removal::click ? "[x]" : "",
+                         removal == Removal::key ? terminalRemovalHint : ""};
+  PanelCells cells = joinPanel(party_.joinInfo(), phones, codePage_, columns, rows, style);
+  return host::PanelView{cells.columns,
+                         cells.rows,
+                         std::move(cells.glyphs),
+                         std::move(cells.attributes),
+                         std::move(cells.phoneOnRow),
+                         cells.removeColumn};
+}
+
+int PartyPanel::itemAt(int place) {
+  const std::vector<Phone> phones = party_.phones();
+  if (place < 1 || place > static_cast<int>(phones.size())) return 0;
+  return phones[static_cast<std::size_t>(place - 1)].id;
+}
+
+}  // namespace bravik::party
