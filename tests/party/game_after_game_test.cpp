@@ -32,18 +32,26 @@ struct PageFolder {
       std::filesystem::temp_directory_path() / ("bravik-party-games-" + std::to_string(std::random_device()()));
 };
 
-TEST(PartyRoom, AGameThatReachedTheBoardStartsTheNextOneEndedAtRegistrationEndsTheRoom) {
+// A room on the loopback, its page a stand-in, and a machine for the game.
+struct Room {
+  static PartyOptions onLoopback(const std::filesystem::path& folder) {
+    PartyOptions options;
+    options.address = "127.0.0.1";
+    options.port = 0;
+    options.pageFolder = folder;
+    return options;
+  }
   PageFolder page;
-  PartyOptions options;
-  options.address = "127.0.0.1";
-  options.port = 0;
-  options.pageFolder = page.path;
-  Party party(options);
+  Party party{onLoopback(page.path)};
   scripted::ScriptedMachine pc;
+};
+
+TEST(PartyRoom, AGameThatReachedTheBoardStartsTheNextOneEndedAtRegistrationEndsTheRoom) {
+  Room room;
   std::vector<std::string> codes;
   // Game 1 comes to the board and ends (the credits); game 2 ends at its first name.
   const auto program = [&](platform::Machine& machine) {
-    codes.push_back(party.joinInfo().code);
+    codes.push_back(room.party.joinInfo().code);
     if (codes.size() > 2) throw platform::ProgramExit{99, "a third game"};
     const Asked asked = codes.size() == 1 ? Asked::guess : Asked::name;
     machine.questions.ask(Question{.asked = asked, .slot = 1});
@@ -51,7 +59,7 @@ TEST(PartyRoom, AGameThatReachedTheBoardStartsTheNextOneEndedAtRegistrationEndsT
   };
   int status = -1;
   try {
-    party.play(pc.machine, program);
+    room.party.play(room.pc.machine, program);
   } catch (const platform::ProgramExit& exit) {
     status = exit.status;
   }
@@ -61,20 +69,14 @@ TEST(PartyRoom, AGameThatReachedTheBoardStartsTheNextOneEndedAtRegistrationEndsT
 }
 
 TEST(PartyRoom, AnyOtherEndEndsTheRoomAtOnce) {
-  PageFolder page;
-  PartyOptions options;
-  options.address = "127.0.0.1";
-  options.port = 0;
-  options.pageFolder = page.path;
-  Party party(options);
-  scripted::ScriptedMachine pc;
+  Room room;
   int games = 0;
   const auto program = [&](platform::Machine& machine) {
     ++games;
     machine.questions.ask(Question{.asked = Asked::guess, .slot = 1});
     throw platform::ProgramExit{130, ""};
   };
-  EXPECT_THROW(party.play(pc.machine, program), platform::ProgramExit);
+  EXPECT_THROW(room.party.play(room.pc.machine, program), platform::ProgramExit);
   EXPECT_EQ(games, 1);
 }
 
