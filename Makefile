@@ -22,7 +22,7 @@ TOOLS   = bravik-cfg ansidat bravik-music
 PACKAGE_GROUPS = build \
   $(if $(filter test test-release test-asan test-web test-party test-far-music bench bench-web soak build-test format,$(MAKECMDGOALS)),tests) \
   $(if $(filter fuzz fuzz-build fuzz-ci,$(MAKECMDGOALS)),fuzz) \
-  $(if $(filter test web serve-web test-web bench-web web-screenshots web-test test-far-music,$(MAKECMDGOALS)),web) \
+  $(if $(filter test web serve-web test-web bench-web web-screenshots web-test test-party test-far-music,$(MAKECMDGOALS)),web) \
   $(if $(filter test test-web test-party test-far-music bench-web web-screenshots,$(MAKECMDGOALS)),browser) \
   $(if $(filter tidy,$(MAKECMDGOALS)),tidy)
 
@@ -186,17 +186,19 @@ web-screenshots: web tests/web/node_modules
 party_chip = if [ -f $(WEB)/page/bravik-chip.wasm ]; then cp $(WEB)/page/bravik-chip.wasm $(1)/; fi
 
 # Party mode: the phones' page's pieces under Node, then the real host in party mode (the
-# tests' build, in a pseudo-terminal) and three phones in headless Chromium playing by taps.
+# tests' build, in a pseudo-terminal) and three phones in headless Chromium playing by taps,
+# then a far phone's music (the chip from the web test build).
 .PHONY: test-party test-far-music
-test-party: build-test tests/web/node_modules
+test-party: build-test web-test tests/web/node_modules
 	node tests/party/page_units.mjs --fonts $(TEST)/party
 	CHROMIUM=$(CHROMIUM) node tests/party/party.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data
+	$(far_music)
 
-# A far phone's music through a delaying proxy, its chip's samples held to the host's. Not yet
-# part of make test: the phone plays, but its samples do not yet equal the host's.
+# A far phone's music through a delaying proxy, its chip's samples held to the host's.
+far_music = CHROMIUM=$(CHROMIUM) node tests/party/far_music.mjs --bravik $(abspath $(TEST))/bravik \
+  --data $(TEST)/data --web $(abspath $(WEB_TEST))/page
 test-far-music: build-test web-test tests/web/node_modules
-	CHROMIUM=$(CHROMIUM) node tests/party/far_music.mjs --bravik $(abspath $(TEST))/bravik --data $(TEST)/data \
-	  --web $(abspath $(WEB_TEST))/page
+	$(far_music)
 
 # The page in headless Chromium against the scripted machine's screens for the same keys.
 test-web: packages

@@ -35,9 +35,10 @@ class ChipEngine {
     return stateArea_;
   }
   // A write stamped by a host: taken only when its sample is after the last one taken since
-  // start(), since a host sends some writes twice.
+  // start(), since a host sends some writes twice, and not before the start's sample, since
+  // the saved state has those already (a frame made before the start may follow it).
   void writeStamped(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
-    if (stamped_ && sample <= lastStamped_) return;
+    if (sample < startedAt_ || (stamped_ && sample <= lastStamped_)) return;
     stamped_ = true;
     lastStamped_ = sample;
     write(sample, reg, value);
@@ -78,6 +79,7 @@ class ChipEngine {
   float peak_ = 0;
   std::vector<std::uint8_t> stateArea_;
   std::uint64_t lastStamped_ = 0;
+  std::uint64_t startedAt_ = 0;
   bool stamped_ = false;
   std::vector<std::int16_t> recorded_;
   std::size_t recordWanted_ = 0;

@@ -20,17 +20,33 @@ const args = options();
 const checks = new Checks();
 const chipRate = 49716;
 
-// Every chunk each way waits 150 ms +/- 100 ms, in order (a chunk never overtakes the one
-// before it, as on one TCP stream).
+// Every chunk each way waits 150 ms +/- 100 ms, in order: a chunk never overtakes the one
+// before it, as on one TCP stream. One timer at a time per direction, since timers of
+// different lengths due in the same millisecond may fire in any order (and a chunk
+// overtaking another scrambles the HTTP and WebSocket streams).
 function delayingProxy(targetPort) {
   const delay = () => 50 + Math.random() * 200;
   const pipe = (from, to) => {
+    const waiting = [];  // {due, chunk}, chunk null for the end
     let due = 0;
-    from.on('data', (chunk) => {
+    let timer = null;
+    const next = () => {
+      timer = null;
+      while (waiting.length > 0 && waiting[0].due <= Date.now()) {
+        const { chunk } = waiting.shift();
+        if (to.destroyed) continue;
+        if (chunk === null) to.end();
+        else to.write(chunk);
+      }
+      if (waiting.length > 0) timer = setTimeout(next, waiting[0].due - Date.now());
+    };
+    const later = (chunk) => {
       due = Math.max(due, Date.now() + delay());
-      setTimeout(() => to.destroyed || to.write(chunk), due - Date.now());
-    });
-    from.on('end', () => setTimeout(() => to.end(), Math.max(0, due - Date.now()) + 1));
+      waiting.push({ due, chunk });
+      if (timer === null) timer = setTimeout(next, waiting[0].due - Date.now());
+    };
+    from.on('data', (chunk) => later(chunk));
+    from.on('end', () => later(null));
     from.on('error', () => to.destroy());
   };
   const server = createServer((phone) => {

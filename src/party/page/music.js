@@ -101,6 +101,7 @@ export class FarMusic {
   #on = false;
   #clock = new HostClock();
   #started = false;
+  #startSent = false;  // a chip frame handed to the worklet, its answer maybe not back yet
   #rate = 0;
   #last = null;  // the worklet's last report
   #recording = null;
@@ -179,6 +180,7 @@ export class FarMusic {
     this.#node = null;
     this.#context = null;
     this.#started = false;
+    this.#startSent = false;
     this.#clock = new HostClock();
     this.#rate = 0;
   }
@@ -195,6 +197,7 @@ export class FarMusic {
   reconnected() {
     if (!this.#on) return;
     this.#started = false;
+    this.#startSent = false;
     this.#send({ type: 'music', on: true });
     this.#show();
   }
@@ -212,7 +215,10 @@ export class FarMusic {
       port.postMessage({ start: frame.state, position: frame.hostPosition, at }, [frame.state.buffer]);
       this.#rate = 0;
       port.postMessage({ rate: 0 });
-    } else if (!this.#started) {
+      this.#startSent = true;
+    } else if (!this.#startSent) {
+      // The worklet takes its messages in order: the writes that follow a start reach its chip
+      // after it, even before it has said it started (the host resends only for a short while).
       return;
     }
     if (frame.writes.length > 0) port.postMessage({ stamped: frame.writes }, [frame.writes.buffer]);

@@ -54,6 +54,7 @@ class ChipProcessor extends AudioWorkletProcessor {
 
   // Pairs of (chip sample, reg << 8 | value); repeats of writes already taken are dropped.
   #stamped(writes) {
+    if (this.startAt === null) return;  // no host's chip taken up: nothing to stamp them on
     for (let i = 0; i + 1 < writes.length; i += 2)
       this.chip.chip_write_stamped(this.engine, writes[i], writes[i + 1] >> 8, writes[i + 1] & 0xff);
   }

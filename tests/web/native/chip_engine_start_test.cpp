@@ -86,6 +86,9 @@ TEST(ChipEngineStart, RendersTheHostsSamplesFromItsSavedStateAtAnyRateCorrection
     engine.write(5, 0xB0, 0x3F);  // an earlier song's write, gone at the start
     (void)engine.render(4800);
     ASSERT_TRUE(engine.start(state, startAt));
+    // A frame made before the start can reach the phone after it: its writes are in the state.
+    for (const Write& w : writes)
+      if (w.sample < startAt && w.sample + 3000 >= startAt) engine.writeStamped(w.sample, w.reg, w.value);
     feed(engine, writes, startAt);
     engine.setRateCorrection(correction);
     engine.record(window);
