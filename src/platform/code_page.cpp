@@ -14,8 +14,8 @@ constexpr std::array<char32_t, 256> cp865Glyphs = [] {
   return glyphs;
 }();
 
-// Characters a user may type for a CP437 glyph that goes by another name (the console notes'
-// list of aliases); ø and Ø, which 437 lacks, take its slashed circle.
+// Characters a user may type for a CP437 glyph that goes by another name (beta for the sharp s,
+// mu for the micro sign, and the like); ø and Ø, which 437 lacks, take its slashed circle.
 int lookAlike(char32_t codePoint) {
   switch (codePoint) {
     case 0x03B2: return 0xE1;  // beta -> sharp s
