@@ -226,6 +226,9 @@ Report checkPerformance(const Performance& p, const Options& options);
 std::string reportText(const std::string& name, const music::Song& song, const Performance& p,
                        const Report& report, const Options& options);
 
+// printf for the report's figures; a line longer than 511 bytes is cut.
+std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
+
 // Note names and MIDI numbers: C-4 is 60.
 std::string midiName(int midi);
 // The nearest note of a chip frequency and how far off it is, in cents.

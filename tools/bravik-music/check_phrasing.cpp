@@ -3,7 +3,6 @@
 // off the scale.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -22,12 +21,6 @@ constexpr std::size_t legatoAfterNotes = 8;
 constexpr std::size_t sectionRows = 64;  // a whole pattern
 constexpr int offScaleCents = 15;
 constexpr double offScaleHeldSeconds = 0.25;
-
-std::string text(const char* f, double a, double b = 0) {
-  char out[256];
-  std::snprintf(out, sizeof out, f, a, b);
-  return out;
-}
 
 std::string placeText(const Place& at) {
   return "pattern " + std::to_string(at.pattern) + " row " + std::to_string(at.row);
@@ -90,7 +83,7 @@ Measure phraseEnds(const Performance& p, const Heard& heard) {
       if (!fall || *fall >= cutSeconds) continue;
       ++cut;
       m.details.push_back("ch " + std::to_string(c) + " " + placeText(at) +
-                          text(": from %.0f dBFS to silence in %.0f ms", levelOf(before, c), 1000 * *fall));
+                          format(": from %.0f dBFS to silence in %.0f ms", levelOf(before, c), 1000 * *fall));
     }
   }
   m.fault = cut != 0;
@@ -124,7 +117,7 @@ Measure heldNotes(const Performance& p, const Heard& heard) {
     m.details.push_back(
         "ch " + std::to_string(c) + " holds one key-on for " + std::to_string(longest) + " rows at most (" +
         placeText(*longestAt) +
-        text(", %.0f%% of the loop)", 100 * std::min(1.0, static_cast<double>(longest) / loopRows)) +
+        format(", %.0f%% of the loop)", 100 * std::min(1.0, static_cast<double>(longest) / loopRows)) +
         (isHeld ? ": held through a section" : ""));
   }
   m.fault = held != 0;
@@ -145,7 +138,7 @@ Measure legato(const Heard& heard) {
     const bool mostly = notes.size() >= legatoAfterNotes && share > legatoShare;
     slurred += mostly;
     m.details.push_back("ch " + std::to_string(c) + " " + std::to_string(notes.size()) + " notes heard, " +
-                        text("%.0f%% reached legato", 100 * share) +
+                        format("%.0f%% reached legato", 100 * share) +
                         (heard.lostRepeats[c] ? ", " + std::to_string(heard.lostRepeats[c]) +
                                                     " repeated notes not struck (a portamento to the same note)"
                                               : "") +
@@ -168,7 +161,7 @@ Measure heldOffScale(const Performance& p, const Heard& heard) {
       const Pitch pitch = chipPitch(ch.fNumber, ch.block);
       if (seconds >= offScaleHeldSeconds && p.ticks[*from].row)
         m.details.push_back("ch " + std::to_string(c) + " " + placeText(p.place(*p.ticks[*from].row)) + ": " +
-                            midiName(pitch.midi) + text(" %+.0f cents for %.2f s", pitch.cents, seconds));
+                            midiName(pitch.midi) + format(" %+d cents for %.2f s", pitch.cents, seconds));
       from.reset();
     };
     for (std::size_t t = 0; t < p.ticks.size(); ++t) {
