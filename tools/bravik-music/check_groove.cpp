@@ -48,9 +48,9 @@ bool sounds(const std::vector<std::uint64_t>& bar) {
   return std::any_of(bar.begin(), bar.end(), [](std::uint64_t k) { return k != 0; });
 }
 
-Measure drumBars(const Performance& p, const Heard& heard, std::size_t barRows) {
+Measure drumBars(const Performance& p, const Heard& heard, const std::vector<std::size_t>& bars,
+                 std::size_t barRows) {
   Measure m{"drum bars", true, false, {}, {}};
-  const std::vector<std::size_t> bars = loopBars(p, barRows);
   std::size_t failing = 0, drums = 0;
   for (int c = 0; c < channels; ++c) {
     if (!heard.drum[c]) continue;
@@ -95,9 +95,9 @@ Measure drumBars(const Performance& p, const Heard& heard, std::size_t barRows) 
   return m;
 }
 
-Measure rhythms(const Performance& p, const Heard& heard, std::size_t barRows) {
+Measure rhythms(const Performance& p, const Heard& heard, const std::vector<std::size_t>& bars,
+                std::size_t barRows) {
   Measure m{"rhythm", false, false, {}, {}};
-  const std::vector<std::size_t> bars = loopBars(p, barRows);
   std::map<std::size_t, std::size_t> barOf;  // walk row -> bar number
   for (std::size_t b = 0; b < bars.size(); ++b)
     for (std::size_t i = bars[b]; i < p.walk.rows.size() && i < bars[b] + barRows; ++i) barOf.try_emplace(i, b);
@@ -142,7 +142,8 @@ Measure rhythms(const Performance& p, const Heard& heard, std::size_t barRows) {
 
 std::vector<Measure> checkGroove(const Performance& p, const Heard& heard, const Options& options) {
   const auto barRows = static_cast<std::size_t>(options.rowsPerBeat * options.beatsPerBar);
-  return {drumBars(p, heard, barRows), rhythms(p, heard, barRows)};
+  const std::vector<std::size_t> bars = loopBars(p, barRows);
+  return {drumBars(p, heard, bars, barRows), rhythms(p, heard, bars, barRows)};
 }
 
 }  // namespace bravik::tools::check
