@@ -34,13 +34,6 @@ bool arpeggiates(const music::SongCell& cell) {
   return cell && cell->effect == music::Effect::arpeggio && cell->parameter != 0;
 }
 
-// The ticks at which each channel's notes start.
-std::array<std::set<std::size_t>, channels> keyOns(const Performance& p) {
-  std::array<std::set<std::size_t>, channels> out;
-  for (const NoteStart& n : p.notes) out[n.channel].insert(n.tick);
-  return out;
-}
-
 // Something the song does to end a note: a volume set or slid down, or a note that is silent
 // from its start (a silent instrument, a volume of 0).
 bool endsNote(const Performance& p, const music::SongCell& cell, std::size_t tick, int c) {
@@ -57,7 +50,7 @@ bool endsNote(const Performance& p, const music::SongCell& cell, std::size_t tic
 
 Measure phraseEnds(const Performance& p, const Heard& heard) {
   Measure m{"phrase ends", true, false, {}, {}};
-  const auto starts = keyOns(p);
+  const auto& starts = heard.keyOns;
   std::size_t ends = 0, cut = 0;
   std::set<std::tuple<std::size_t, std::size_t, int>> seen;
   for (int c = 0; c < channels; ++c) {
@@ -95,7 +88,7 @@ Measure phraseEnds(const Performance& p, const Heard& heard) {
 // The longest a key-on sounds on each pitched channel, in rows of the walk.
 Measure heldNotes(const Performance& p, const Heard& heard) {
   Measure m{"held notes", false, false, {}, {}};
-  const auto starts = keyOns(p);
+  const auto& starts = heard.keyOns;
   std::size_t held = 0;
   const double loopRows = static_cast<double>(p.walk.rows.size() - p.walk.loopIndex);
   for (int c = 0; c < channels; ++c) {
@@ -185,7 +178,8 @@ Measure heldOffScale(const Performance& p, const Heard& heard) {
 
 Heard hearNotes(const Performance& p) {
   Heard heard;
-  const auto starts = keyOns(p);
+  for (const NoteStart& n : p.notes) heard.keyOns[n.channel].insert(n.tick);
+  const auto& starts = heard.keyOns;
   std::array<std::size_t, channels> unpitched{}, all{};
   for (const NoteStart& n : p.notes)
     if (p.ticks[n.tick].firstPass) ++all[n.channel], unpitched[n.channel] += !n.pitched;
@@ -221,7 +215,7 @@ Heard hearNotes(const Performance& p) {
   return heard;
 }
 
-std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard, const Options&) {
+std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard) {
   return {phraseEnds(p, heard), heldNotes(p, heard), legato(heard), heldOffScale(p, heard)};
 }
 

@@ -228,8 +228,7 @@ Report checkPerformance(const Performance& p, const Options& options) {
                 checkSeam(p, options),       checkLevel(p),
                 checkRepetition(p, options), {}};
   const Heard heard = hearNotes(p);
-  for (auto part :
-       {checkMix(p, report.level, heard), checkPhrasing(p, heard, options), checkGroove(p, heard, options)})
+  for (auto part : {checkMix(p, report.level, heard), checkPhrasing(p, heard), checkGroove(p, heard, options)})
     report.listening.insert(report.listening.end(), part.begin(), part.end());
   return report;
 }
