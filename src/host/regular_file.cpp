@@ -27,9 +27,7 @@ OpenedFile openOwnFile(const std::filesystem::path& path, int flags) {
   if (!S_ISLNK(link.st_mode)) return openRegularFile(path, flags | O_NOFOLLOW);
   if (!trustedOwner(link.st_uid)) return refused();
   OpenedFile opened = openRegularFile(path, flags);
-  struct stat target {};
-  if (opened.file.valid() && (::fstat(opened.file.get(), &target) != 0 || !trustedOwner(target.st_uid)))
-    return refused();
+  if (opened.file.valid() && !trustedOwner(opened.owner)) return refused();
   return opened;
 }
 
@@ -57,6 +55,7 @@ OpenedFile openRegularFile(const std::filesystem::path& path, int flags) {
   if (status != -1) (void)::fcntl(opened.file.get(), F_SETFL, status & ~O_NONBLOCK);
   opened.length = static_cast<std::uint64_t>(info.st_size);
   opened.mode = info.st_mode & 0777;
+  opened.owner = info.st_uid;
   return opened;
 }
 

@@ -2,6 +2,8 @@
 // Opening and reading files that the program did not make and that anyone may have replaced:
 // a FIFO, a device or a socket under a file's name could block an open or a read for good (and
 // /dev/zero never ends), so only regular files are opened, and no open waits for anything.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@ struct OpenedFile {
   bool notRegular = false;  // it exists, but is a folder, FIFO, device or socket
   std::uint64_t length = 0;
   unsigned mode = 0;  // its permission bits
+  uid_t owner = 0;
 };
 
 // Opens an existing regular file with the given O_RDONLY or O_RDWR flags. The open itself cannot

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,8 @@ struct HeardNote {
 struct Heard {
   std::array<std::vector<HeardNote>, channels> notes;
   std::array<bool, channels> drum{};
-  std::array<std::size_t, channels> lostRepeats{};  // portamentos to the note already sounding
+  std::array<std::size_t, channels> lostRepeats{};     // portamentos to the note already sounding
+  std::array<std::set<std::size_t>, channels> keyOns;  // the ticks of each channel's key-ons
 };
 Heard hearNotes(const Performance& p);
 
@@ -206,7 +208,7 @@ std::size_t tickAt(const Performance& p, std::uint64_t sample);
 // Loudness of the loop, silences inside it, the energy above 2 kHz, each channel against the mix.
 std::vector<Measure> checkMix(const Performance& p, const Level& level, const Heard& heard);
 // Phrase ends cut short, notes held through a section, legato share, held notes off the scale.
-std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard, const Options& options);
+std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard);
 // Drum-bar variety, and the variety and syncopation of the pitched channels' rhythms.
 std::vector<Measure> checkGroove(const Performance& p, const Heard& heard, const Options& options);
 
@@ -225,6 +227,9 @@ struct Report {
 Report checkPerformance(const Performance& p, const Options& options);
 std::string reportText(const std::string& name, const music::Song& song, const Performance& p,
                        const Report& report, const Options& options);
+
+// printf for the report's figures; a line longer than 511 bytes is cut.
+std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 
 // Note names and MIDI numbers: C-4 is 60.
 std::string midiName(int midi);

@@ -1,7 +1,6 @@
 // Groove: whether the drums ever play a different bar, and whether the tunes and the bass
 // vary their rhythms and play off the beat.
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -16,12 +15,6 @@ constexpr std::size_t drumBarsAtLeast = 4;  // fewer, and a channel is an accent
 constexpr double rhythmsPerBar = 0.25;
 constexpr std::size_t rhythmBarsAtLeast = 8;
 constexpr double syncopatedShare = 0.05;
-
-std::string text(const char* f, double a, double b = 0) {
-  char out[256];
-  std::snprintf(out, sizeof out, f, a, b);
-  return out;
-}
 
 // A drum row as a listener tells it from another: the note, the instrument and the volume.
 std::uint64_t drumKey(const music::SongCell& cell) {
@@ -55,9 +48,9 @@ bool sounds(const std::vector<std::uint64_t>& bar) {
   return std::any_of(bar.begin(), bar.end(), [](std::uint64_t k) { return k != 0; });
 }
 
-Measure drumBars(const Performance& p, const Heard& heard, std::size_t barRows) {
+Measure drumBars(const Performance& p, const Heard& heard, const std::vector<std::size_t>& bars,
+                 std::size_t barRows) {
   Measure m{"drum bars", true, false, {}, {}};
-  const std::vector<std::size_t> bars = loopBars(p, barRows);
   std::size_t failing = 0, drums = 0;
   for (int c = 0; c < channels; ++c) {
     if (!heard.drum[c]) continue;
@@ -92,7 +85,7 @@ Measure drumBars(const Performance& p, const Heard& heard, std::size_t barRows) 
         "ch " + std::to_string(c) + " plays in " + std::to_string(played) +
         " bars; its most played bar (pattern " + std::to_string(at.pattern) + " row " + std::to_string(at.row) +
         ") in " + std::to_string(most->second.first) +
-        text(" (%.0f%%); the same bar %.0f times in a row at most", 100 * share, static_cast<double>(longest)) +
+        format(" (%.0f%%); the same bar %.0f times in a row at most", 100 * share, static_cast<double>(longest)) +
         (tooCommon ? ": one bar in more than half" : "") + (unchanging ? ": no different bar within four" : ""));
   }
   m.fault = failing != 0;
@@ -102,9 +95,9 @@ Measure drumBars(const Performance& p, const Heard& heard, std::size_t barRows) 
   return m;
 }
 
-Measure rhythms(const Performance& p, const Heard& heard, std::size_t barRows) {
+Measure rhythms(const Performance& p, const Heard& heard, const std::vector<std::size_t>& bars,
+                std::size_t barRows) {
   Measure m{"rhythm", false, false, {}, {}};
-  const std::vector<std::size_t> bars = loopBars(p, barRows);
   std::map<std::size_t, std::size_t> barOf;  // walk row -> bar number
   for (std::size_t b = 0; b < bars.size(); ++b)
     for (std::size_t i = bars[b]; i < p.walk.rows.size() && i < bars[b] + barRows; ++i) barOf.try_emplace(i, b);
@@ -132,15 +125,16 @@ Measure rhythms(const Performance& p, const Heard& heard, std::size_t barRows) {
     odd += ownOdd;
     m.details.push_back("ch " + std::to_string(c) + " " + std::to_string(different.size()) + " rhythms in " +
                         std::to_string(masks.size()) + " bars" +
-                        text(", %.0f%% of its notes on odd rows",
-                             own ? 100.0 * static_cast<double>(ownOdd) / static_cast<double>(own) : 0) +
+                        format(", %.0f%% of its notes on odd rows",
+                               own ? 100.0 * static_cast<double>(ownOdd) / static_cast<double>(own) : 0) +
                         (isPlain ? ": few rhythms" : ""));
   }
   const double share = onsets ? static_cast<double>(odd) / static_cast<double>(onsets) : 0;
   m.fault = plain != 0 || (onsets != 0 && share < syncopatedShare);
-  m.figure =
-      std::to_string(plain) + " pitched channels with fewer different rhythms than a quarter of their bars" +
-      text("; %.0f%% of the pitched notes on odd rows (wants %.0f%% or more)", 100 * share, 100 * syncopatedShare);
+  m.figure = std::to_string(plain) +
+             " pitched channels with fewer different rhythms than a quarter of their bars" +
+             format("; %.0f%% of the pitched notes on odd rows (wants %.0f%% or more)", 100 * share,
+                    100 * syncopatedShare);
   return m;
 }
 
@@ -148,7 +142,8 @@ Measure rhythms(const Performance& p, const Heard& heard, std::size_t barRows) {
 
 std::vector<Measure> checkGroove(const Performance& p, const Heard& heard, const Options& options) {
   const auto barRows = static_cast<std::size_t>(options.rowsPerBeat * options.beatsPerBar);
-  return {drumBars(p, heard, barRows), rhythms(p, heard, barRows)};
+  const std::vector<std::size_t> bars = loopBars(p, barRows);
+  return {drumBars(p, heard, bars, barRows), rhythms(p, heard, bars, barRows)};
 }
 
 }  // namespace bravik::tools::check

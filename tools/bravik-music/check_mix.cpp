@@ -2,7 +2,6 @@
 // is bright, and whether each channel is heard in it.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "check.h"
 #include "check_signal.h"
@@ -19,12 +18,6 @@ constexpr double idleShare = 0.25;  // a channel that sounds less of the loop is
 constexpr double hiddenDb = -12;    // a channel this far under the mix while it sounds is hardly heard
 constexpr double drumsUnderLeadDb = -6;
 
-std::string text(const char* f, double a, double b = 0, double c = 0) {
-  char out[256];
-  std::snprintf(out, sizeof out, f, a, b, c);
-  return out;
-}
-
 std::string where(const Performance& p, std::uint64_t sample) {
   const Tick& tick = p.ticks[tickAt(p, sample)];
   if (!tick.row) return "before the first row";
@@ -39,8 +32,8 @@ Measure loudness(const Performance& p) {
   const auto loop = std::span<const std::int16_t>(p.recording.mix).subspan(from, to - from);
   const double lufs = music::integratedLoudness(loop, chipRate);
   m.fault = std::abs(lufs - targetLufs) > lufsTolerance;
-  m.figure = text("%.1f LUFS over the loop (ITU-R BS.1770-4); wants %.1f within %.1f LU", lufs, targetLufs,
-                  lufsTolerance);
+  m.figure = format("%.1f LUFS over the loop (ITU-R BS.1770-4); wants %.1f within %.1f LU", lufs, targetLufs,
+                    lufsTolerance);
   return m;
 }
 
@@ -59,7 +52,7 @@ Measure silences(const Performance& p) {
     const double seconds = static_cast<double>(end - *start) / chipRate;
     longest = std::max(longest, seconds);
     ++count;
-    m.details.push_back(where(p, *start) + text(": %.2f s under -60 dBFS", seconds));
+    m.details.push_back(where(p, *start) + format(": %.2f s under -60 dBFS", seconds));
     start.reset();
   };
   std::uint64_t at = loopStart(p);
@@ -74,7 +67,7 @@ Measure silences(const Performance& p) {
   if (start) close(at - step + window);
   m.fault = count != 0;
   m.figure = std::to_string(count) + " stretches of 250 ms or more under -60 dBFS inside the loop" +
-             (count ? text(", the longest %.2f s", longest) : "") + "; wants none";
+             (count ? format(", the longest %.2f s", longest) : "") + "; wants none";
   return m;
 }
 
@@ -84,7 +77,7 @@ Measure bright(const Level& level) {
   for (std::size_t b = 0; b < Bands::edges.size(); ++b)
     if (Bands::edges[b] >= brightHz) share += level.bands.share[b + 1];
   m.fault = share < brightShare;
-  m.figure = text("%.1f%% of the energy above 2 kHz; wants %.0f%% or more", 100 * share, 100 * brightShare);
+  m.figure = format("%.1f%% of the energy above 2 kHz; wants %.0f%% or more", 100 * share, 100 * brightShare);
   return m;
 }
 
@@ -123,7 +116,7 @@ Measure balance(const Performance& p, const Heard& heard) {
     (heard.drum[c] ? drums : lead) = std::max(heard.drum[c] ? drums : lead, x.energy);
     m.details.push_back(
         "ch " + std::to_string(c) +
-        text(" sounds %.0f%% of the time, %+.1f dB against the mix while it does", 100 * x.share, x.level) +
+        format(" sounds %.0f%% of the time, %+.1f dB against the mix while it does", 100 * x.share, x.level) +
         (isIdle ? ": idle" : "") + (isHidden ? ": hardly heard" : ""));
   }
   const double drumsDb = lead > 0 && drums > 0 ? energyDb(drums / lead) : 0;
@@ -133,7 +126,7 @@ Measure balance(const Performance& p, const Heard& heard) {
       std::to_string(idle) + " channels idle (sounding under 25% of the time), " + std::to_string(hidden) +
       " more than 12 dB under the mix while they sound" +
       (drums > 0
-           ? text("; the loudest drum %+.1f dB against the loudest pitched channel (wants -6 or more)", drumsDb)
+           ? format("; the loudest drum %+.1f dB against the loudest pitched channel (wants -6 or more)", drumsDb)
            : "");
   return m;
 }

@@ -3,7 +3,6 @@
 // off the scale.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -23,12 +22,6 @@ constexpr std::size_t sectionRows = 64;  // a whole pattern
 constexpr int offScaleCents = 15;
 constexpr double offScaleHeldSeconds = 0.25;
 
-std::string text(const char* f, double a, double b = 0) {
-  char out[256];
-  std::snprintf(out, sizeof out, f, a, b);
-  return out;
-}
-
 std::string placeText(const Place& at) {
   return "pattern " + std::to_string(at.pattern) + " row " + std::to_string(at.row);
 }
@@ -39,13 +32,6 @@ int cellMidi(const music::SongEvent& e) { return e.note ? 12 * (e.octave + 1) + 
 
 bool arpeggiates(const music::SongCell& cell) {
   return cell && cell->effect == music::Effect::arpeggio && cell->parameter != 0;
-}
-
-// The ticks at which each channel's notes start.
-std::array<std::set<std::size_t>, channels> keyOns(const Performance& p) {
-  std::array<std::set<std::size_t>, channels> out;
-  for (const NoteStart& n : p.notes) out[n.channel].insert(n.tick);
-  return out;
 }
 
 // Something the song does to end a note: a volume set or slid down, or a note that is silent
@@ -64,7 +50,7 @@ bool endsNote(const Performance& p, const music::SongCell& cell, std::size_t tic
 
 Measure phraseEnds(const Performance& p, const Heard& heard) {
   Measure m{"phrase ends", true, false, {}, {}};
-  const auto starts = keyOns(p);
+  const auto& starts = heard.keyOns;
   std::size_t ends = 0, cut = 0;
   std::set<std::tuple<std::size_t, std::size_t, int>> seen;
   for (int c = 0; c < channels; ++c) {
@@ -90,7 +76,7 @@ Measure phraseEnds(const Performance& p, const Heard& heard) {
       if (!fall || *fall >= cutSeconds) continue;
       ++cut;
       m.details.push_back("ch " + std::to_string(c) + " " + placeText(at) +
-                          text(": from %.0f dBFS to silence in %.0f ms", levelOf(before, c), 1000 * *fall));
+                          format(": from %.0f dBFS to silence in %.0f ms", levelOf(before, c), 1000 * *fall));
     }
   }
   m.fault = cut != 0;
@@ -102,7 +88,7 @@ Measure phraseEnds(const Performance& p, const Heard& heard) {
 // The longest a key-on sounds on each pitched channel, in rows of the walk.
 Measure heldNotes(const Performance& p, const Heard& heard) {
   Measure m{"held notes", false, false, {}, {}};
-  const auto starts = keyOns(p);
+  const auto& starts = heard.keyOns;
   std::size_t held = 0;
   const double loopRows = static_cast<double>(p.walk.rows.size() - p.walk.loopIndex);
   for (int c = 0; c < channels; ++c) {
@@ -124,7 +110,7 @@ Measure heldNotes(const Performance& p, const Heard& heard) {
     m.details.push_back(
         "ch " + std::to_string(c) + " holds one key-on for " + std::to_string(longest) + " rows at most (" +
         placeText(*longestAt) +
-        text(", %.0f%% of the loop)", 100 * std::min(1.0, static_cast<double>(longest) / loopRows)) +
+        format(", %.0f%% of the loop)", 100 * std::min(1.0, static_cast<double>(longest) / loopRows)) +
         (isHeld ? ": held through a section" : ""));
   }
   m.fault = held != 0;
@@ -145,7 +131,7 @@ Measure legato(const Heard& heard) {
     const bool mostly = notes.size() >= legatoAfterNotes && share > legatoShare;
     slurred += mostly;
     m.details.push_back("ch " + std::to_string(c) + " " + std::to_string(notes.size()) + " notes heard, " +
-                        text("%.0f%% reached legato", 100 * share) +
+                        format("%.0f%% reached legato", 100 * share) +
                         (heard.lostRepeats[c] ? ", " + std::to_string(heard.lostRepeats[c]) +
                                                     " repeated notes not struck (a portamento to the same note)"
                                               : "") +
@@ -168,7 +154,7 @@ Measure heldOffScale(const Performance& p, const Heard& heard) {
       const Pitch pitch = chipPitch(ch.fNumber, ch.block);
       if (seconds >= offScaleHeldSeconds && p.ticks[*from].row)
         m.details.push_back("ch " + std::to_string(c) + " " + placeText(p.place(*p.ticks[*from].row)) + ": " +
-                            midiName(pitch.midi) + text(" %+.0f cents for %.2f s", pitch.cents, seconds));
+                            midiName(pitch.midi) + format(" %+d cents for %.2f s", pitch.cents, seconds));
       from.reset();
     };
     for (std::size_t t = 0; t < p.ticks.size(); ++t) {
@@ -192,7 +178,8 @@ Measure heldOffScale(const Performance& p, const Heard& heard) {
 
 Heard hearNotes(const Performance& p) {
   Heard heard;
-  const auto starts = keyOns(p);
+  for (const NoteStart& n : p.notes) heard.keyOns[n.channel].insert(n.tick);
+  const auto& starts = heard.keyOns;
   std::array<std::size_t, channels> unpitched{}, all{};
   for (const NoteStart& n : p.notes)
     if (p.ticks[n.tick].firstPass) ++all[n.channel], unpitched[n.channel] += !n.pitched;
@@ -228,7 +215,7 @@ Heard hearNotes(const Performance& p) {
   return heard;
 }
 
-std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard, const Options&) {
+std::vector<Measure> checkPhrasing(const Performance& p, const Heard& heard) {
   return {phraseEnds(p, heard), heldNotes(p, heard), legato(heard), heldOffScale(p, heard)};
 }
 

@@ -15,16 +15,6 @@ namespace {
 
 constexpr std::size_t listedPatterns = 3;  // of clicks per channel, unless every one is asked for
 
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, f);
-  std::vsnprintf(text, sizeof text, f, args);
-  va_end(args);
-  return text;
-}
-
 std::string intervalName(int interval) {
   switch (interval % 12) {
     case 1: return interval > 12 ? "minor ninth" : "minor second";
@@ -206,6 +196,15 @@ void listeningSection(std::string& out, const std::vector<Measure>& measures) {
 
 }  // namespace
 
+std::string format(const char* f, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, f);
+  std::vsnprintf(text, sizeof text, f, args);
+  va_end(args);
+  return text;
+}
+
 std::vector<std::string> Report::strongFaults() const {
   std::vector<std::string> out;
   for (const Measure& m : listening)
@@ -229,8 +228,7 @@ Report checkPerformance(const Performance& p, const Options& options) {
                 checkSeam(p, options),       checkLevel(p),
                 checkRepetition(p, options), {}};
   const Heard heard = hearNotes(p);
-  for (auto part :
-       {checkMix(p, report.level, heard), checkPhrasing(p, heard, options), checkGroove(p, heard, options)})
+  for (auto part : {checkMix(p, report.level, heard), checkPhrasing(p, heard), checkGroove(p, heard, options)})
     report.listening.insert(report.listening.end(), part.begin(), part.end());
   return report;
 }
