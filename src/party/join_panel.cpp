@@ -38,7 +38,7 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i) {
 
 class Painter {
  public:
-  explicit Painter(PanelCells& cells) : cells_(cells) {}
+  explicit Painter(host::PanelView& cells) : cells_(cells) {}
 
   bool room(int lines = 1) const { return row_ + lines <= cells_.rows; }
   int row() const { return row_; }
@@ -48,8 +48,9 @@ class Painter {
     for (const char c : bytes) {
       if (column >= cells_.columns) break;
       if (column >= 0) {
-        cells_.glyphs[cells_.index(column, row_)] = static_cast<std::uint8_t>(c);
-        cells_.attributes[cells_.index(column, row_)] = attribute;
+        const auto i = static_cast<std::size_t>(row_ * cells_.columns + column);
+        cells_.glyphs[i] = static_cast<std::uint8_t>(c);
+        cells_.attributes[i] = attribute;
       }
       ++column;
     }
@@ -67,7 +68,7 @@ class Painter {
   void next() { ++row_; }
 
  private:
-  PanelCells& cells_;
+  host::PanelView& cells_;
   int row_ = 0;
 };
 
@@ -83,13 +84,6 @@ std::string phoneLine(int place, const Phone& phone, const platform::CodePage& c
 
 }  // namespace
 
-std::string PanelCells::text(int row) const {
-  std::string line;
-  for (int c = 0; c < columns; ++c) line += static_cast<char>(glyph(c, row));
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
 std::string panelName(std::string_view utf8, const platform::CodePage& codePage, std::size_t most) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size() && out.size() < most;) {
@@ -101,15 +95,15 @@ std::string panelName(std::string_view utf8, const platform::CodePage& codePage,
   return out;
 }
 
-PanelCells joinPanel(const JoinInfo& join, std::span<const Phone> phones, const platform::CodePage& codePage,
-                     int columns, int rows, const PanelStyle& style) {
-  PanelCells cells;
+host::PanelView joinPanel(const JoinInfo& join, std::span<const Phone> phones, const platform::CodePage& codePage,
+                          int columns, int rows, const PanelStyle& style) {
+  host::PanelView cells;
   cells.columns = std::max(1, columns);
   cells.rows = std::max(1, rows);
   const auto count = static_cast<std::size_t>(cells.columns * cells.rows);
   cells.glyphs.assign(count, ' ');
   cells.attributes.assign(count, textAttribute);
-  cells.phoneOnRow.assign(static_cast<std::size_t>(cells.rows), 0);
+  cells.itemOnRow.assign(static_cast<std::size_t>(cells.rows), 0);
 
   // The list's rows are counted first, so that the QR code is left out rather than the phones.
   const int listRows = 1 + std::max<int>(1, static_cast<int>(phones.size())) + (style.hint.empty() ? 0 : 1);
@@ -146,7 +140,7 @@ PanelCells joinPanel(const JoinInfo& join, std::span<const Phone> phones, const 
     p.next();
   }
   const int mark = static_cast<int>(style.removeMark.size());
-  cells.removeColumn = style.removeMark.empty() ? -1 : cells.columns - 1 - mark;
+  cells.markColumn = style.removeMark.empty() ? -1 : cells.columns - 1 - mark;
   int place = 0;
   for (const Phone& phone : phones) {
     if (!p.room()) break;
@@ -154,8 +148,8 @@ PanelCells joinPanel(const JoinInfo& join, std::span<const Phone> phones, const 
           phoneLine(++place, phone, codePage)
               .substr(0, static_cast<std::size_t>(std::max(0, cells.columns - 4 - mark))),
           phone.connected ? textAttribute : awayAttribute);
-    if (mark > 0) p.put(cells.removeColumn, style.removeMark, markAttribute);
-    cells.phoneOnRow[static_cast<std::size_t>(p.row())] = phone.id;
+    if (mark > 0) p.put(cells.markColumn, style.removeMark, markAttribute);
+    cells.itemOnRow[static_cast<std::size_t>(p.row())] = phone.id;
     p.next();
   }
   if (!phones.empty() && !style.hint.empty() && p.room()) p.wrapped(style.hint, awayAttribute);

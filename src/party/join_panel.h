@@ -3,31 +3,15 @@
 // link, the room code, its QR code where there is room for it), and who is connected, each
 // phone on a row of its own so that the panel can offer its removal there. Pure: the window
 // and the terminal each draw these cells their own way.
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "host/side_panel.h"
 #include "party/party.h"
 #include "platform/code_page.h"
 
 namespace bravik::party {
-
-struct PanelCells {
-  int columns = 0;
-  int rows = 0;
-  std::vector<std::uint8_t> glyphs;      // row by row, code page bytes
-  std::vector<std::uint8_t> attributes;  // VGA attributes, as the PC's text screen has them
-  std::vector<int> phoneOnRow;           // per row: the phone listed there, 0 for none
-  int removeColumn = -1;                 // where each phone's row shows its removal mark
-
-  std::uint8_t glyph(int column, int row) const { return glyphs[index(column, row)]; }
-  std::uint8_t attribute(int column, int row) const { return attributes[index(column, row)]; }
-  std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns + column); }
-  // The row's text without trailing blanks (tests, screen readers of the log).
-  std::string text(int row) const;
-};
 
 struct PanelStyle {
   bool qrCode = true;           // draw the QR code when it fits
@@ -36,9 +20,9 @@ struct PanelStyle {
 };
 
 // The panel at `columns` x `rows` (both at least 1); what does not fit is left out from the
-// bottom, the QR code first.
-PanelCells joinPanel(const JoinInfo& join, std::span<const Phone> phones, const platform::CodePage& codePage,
-                     int columns, int rows, const PanelStyle& style);
+// bottom, the QR code first. A phone's row names it by its id (itemOnRow).
+host::PanelView joinPanel(const JoinInfo& join, std::span<const Phone> phones, const platform::CodePage& codePage,
+                          int columns, int rows, const PanelStyle& style);
 
 // A phone's name in the code page: characters it has no form for are dropped, at most `most`.
 std::string panelName(std::string_view utf8, const platform::CodePage& codePage, std::size_t most);

@@ -64,9 +64,9 @@ bool KeyGate::phoneReady() {
   return !ready_.empty();
 }
 
-void KeyGate::mirror() {
+bool KeyGate::mirror() {
   const ScreenCopy now = ScreenCopy::of(front_.video);
-  if (shownOnce_ && now == shown_) return;
+  if (shownOnce_ && now == shown_) return false;
   shown_ = now;
   shownOnce_ = true;
   {
@@ -76,6 +76,7 @@ void KeyGate::mirror() {
   }
   server_.screenChanged();
   if (!screensFile_.empty() && askId_ != 0) writeScreenLine();
+  return true;
 }
 
 std::uint8_t KeyGate::Keys::readKey() {
@@ -130,10 +131,10 @@ void KeyGate::Asks::ask(const platform::Question& question) {
   gate_.askId_ = id;
   gate_.question_ = question;
   gate_.front_.questions.ask(question);
-  gate_.mirror();
+  const bool changed = gate_.mirror();  // a changed screen has written its line under this question
   if (seated) gate_.server_.roomChanged();
   else gate_.server_.askChanged();
-  if (!gate_.screensFile_.empty()) gate_.writeScreenLine();
+  if (!changed && !gate_.screensFile_.empty()) gate_.writeScreenLine();
 }
 
 void KeyGate::roomCode(const JoinInfo& join) {

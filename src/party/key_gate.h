@@ -60,7 +60,8 @@ class KeyGate {
 
   // True when a phone's codes are ready for the game, taking the next answer in when needed.
   bool phoneReady();
-  void mirror();
+  // Hands a changed screen to the mirror (and the screens file); true when it had changed.
+  bool mirror();
   void writeScreenLine();
   std::uint32_t pollMs(std::uint32_t wanted) const;
 

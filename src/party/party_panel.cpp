@@ -10,13 +10,7 @@ host::PanelView PartyPanel::view(int columns, int rows, Removal removal) {
   const std::vector<Phone> phones = party_.phones();
   const PanelStyle style{true, removal == Removal::click ? "[x]" : "",
                          removal == Removal::key ? terminalRemovalHint : ""};
-  PanelCells cells = joinPanel(party_.joinInfo(), phones, codePage_, columns, rows, style);
-  return host::PanelView{cells.columns,
-                         cells.rows,
-                         std::move(cells.glyphs),
-                         std::move(cells.attributes),
-                         std::move(cells.phoneOnRow),
-                         cells.removeColumn};
+  return joinPanel(party_.joinInfo(), phones, codePage_, columns, rows, style);
 }
 
 int PartyPanel::itemAt(int place) {

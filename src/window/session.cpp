@@ -178,7 +178,8 @@ void WindowSession::flush() {
                             (cursor != lastCursor_ && textCursorShown(video_));
   if (panel_ && panelStale_) {
     panelStale_ = false;
-    if (panel_->refresh() || !panelTexture_) redraw_ = true;
+    if (panel_->refresh()) panelChanged_ = true;
+    if (panelChanged_ || !panelTexture_) redraw_ = true;
   }
   if (!video_.dirty && !redraw_ && !phaseChanged) return;
   lastBlink_ = blink;
@@ -213,13 +214,18 @@ void WindowSession::present() {
 void WindowSession::presentPanel(const Viewport& where) {
   SDL_Renderer* sdl = sdlRenderer_.get();
   const FrameRenderer& picture = panel_->renderer();
-  if (!panelTexture_)
+  if (!panelTexture_) {
     panelTexture_.reset(SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                           panelFrameWidth, picture.height()));
+    panelChanged_ = true;
+  }
   if (!panelTexture_) return;
-  // The panel's cells are the left 40 columns of its renderer's frame.
-  SDL_UpdateTexture(panelTexture_.get(), nullptr, picture.pixels().data(),
-                    picture.width() * static_cast<int>(sizeof(Rgba)));
+  // The panel's cells are the left 40 columns of its renderer's frame; the texture keeps them
+  // from one frame of the game's screen to the next until the panel changes.
+  if (panelChanged_)
+    SDL_UpdateTexture(panelTexture_.get(), nullptr, picture.pixels().data(),
+                      picture.width() * static_cast<int>(sizeof(Rgba)));
+  panelChanged_ = false;
   const SDL_Rect target{where.x, where.y, where.width, where.height};
   SDL_RenderCopy(sdl, panelTexture_.get(), nullptr, &target);
 }

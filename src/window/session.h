@@ -105,6 +105,7 @@ class WindowSession final : public host::FrontEndKeyboard {
   std::unique_ptr<SDL_Texture, TextureDeleter> panelTexture_;
   std::uint32_t panelEvent_ = 0;
   bool panelStale_ = true;
+  bool panelChanged_ = true;  // the picture has pixels its texture has not
   std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
 };
 
