@@ -25,9 +25,6 @@ Rgb xterm256(int index) {
           cubeLevels[static_cast<std::size_t>(i % 6)]};
 }
 
-// VGA text colour order to the terminal's ANSI order (blue and red, cyan and brown swap).
-constexpr std::array<int, 16> vgaToAnsi{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 }  // namespace
 
 int nearestXterm256(Rgb c) {

@@ -86,6 +86,9 @@ inline constexpr std::array<Rgb, 256> vgaPalette = vga_detail::makeDefaultPalett
 // leaving out 0-15, whose look the user's theme decides.
 int nearestXterm256(Rgb c);
 
+// VGA text colour order to the terminal's ANSI order (blue and red, cyan and brown swap).
+inline constexpr std::array<int, 16> vgaToAnsi{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
 // SGR colour number 0..15 in the terminal's ANSI order (black, red, green, yellow, blue,
 // magenta, cyan, white, then the bright ones) closest to `c` among the VGA text colours.
 int nearestAnsi16(Rgb c);

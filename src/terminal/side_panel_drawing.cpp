@@ -1,6 +1,7 @@
 #include "terminal/side_panel_drawing.h"
 
 #include "platform/utf8.h"
+#include "platform/vga_palette.h"
 
 namespace bravik::terminal {
 namespace {
@@ -9,9 +10,10 @@ constexpr int screenColumns = 80;
 constexpr int screenRows = 25;
 
 // The VGA's colour order (blue first) in ANSI's (red first).
-constexpr int ansiOf(int vga) {
-  constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return order[vga & 7] + ((vga & 8) != 0 ? 60 : 0);
+// The SGR offset of a VGA colour: the ANSI order, the bright ones 60 further (90-97, 100-107).
+int ansiOf(int vga) {
+  const int ansi = platform::vgaToAnsi[static_cast<std::size_t>(vga & 15)];
+  return ansi < 8 ? ansi : ansi - 8 + 60;
 }
 
 }  // namespace
