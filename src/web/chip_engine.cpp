@@ -24,8 +24,7 @@ bool ChipEngine::start(std::span<const std::uint8_t> state, std::uint64_t positi
   queue_.startAt(position);
   // The samples pulled ahead for the old stream's filter belong to no one now.
   resampler_ = card::Resampler(opl2::Chip::sampleRate, resampler_.outputRate());
-  stamped_ = false;
-  startedAt_ = position;
+  firstStamped_ = position;
   return true;
 }
 
