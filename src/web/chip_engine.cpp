@@ -13,8 +13,7 @@ void ChipEngine::pull(std::span<std::int16_t> in) {
   const std::uint64_t first = queue_.position();
   queue_.render(chip_, in);
   if (!recording()) return;
-  if (!recordStarted_) recordedFrom_ = first;
-  recordStarted_ = true;
+  if (recorded_.empty()) recordedFrom_ = first;
   const std::size_t take = std::min(in.size(), recordWanted_ - recorded_.size());
   recorded_.insert(recorded_.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(take));
 }
@@ -37,7 +36,6 @@ void ChipEngine::record(std::size_t samples) {
   recorded_.clear();
   recorded_.reserve(samples);
   recordWanted_ = samples;
-  recordStarted_ = false;
 }
 
 std::span<const float> ChipEngine::render(std::size_t frames) {

@@ -83,7 +83,6 @@ class ChipEngine {
   std::vector<std::int16_t> recorded_;
   std::size_t recordWanted_ = 0;
   std::uint64_t recordedFrom_ = 0;
-  bool recordStarted_ = false;
 };
 
 }  // namespace bravik::web
