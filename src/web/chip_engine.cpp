@@ -13,8 +13,7 @@ void ChipEngine::pull(std::span<std::int16_t> in) {
   const std::uint64_t first = queue_.position();
   queue_.render(chip_, in);
   if (!recording()) return;
-  if (!recordStarted_) recordedFrom_ = first;
-  recordStarted_ = true;
+  if (recorded_.empty()) recordedFrom_ = first;
   const std::size_t take = std::min(in.size(), recordWanted_ - recorded_.size());
   recorded_.insert(recorded_.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(take));
 }
@@ -24,8 +23,7 @@ bool ChipEngine::start(std::span<const std::uint8_t> state, std::uint64_t positi
   queue_.startAt(position);
   // The samples pulled ahead for the old stream's filter belong to no one now.
   resampler_ = card::Resampler(opl2::Chip::sampleRate, resampler_.outputRate());
-  stamped_ = false;
-  startedAt_ = position;
+  firstStamped_ = position;
   return true;
 }
 
@@ -38,7 +36,6 @@ void ChipEngine::record(std::size_t samples) {
   recorded_.clear();
   recorded_.reserve(samples);
   recordWanted_ = samples;
-  recordStarted_ = false;
 }
 
 std::span<const float> ChipEngine::render(std::size_t frames) {

@@ -38,9 +38,8 @@ class ChipEngine {
   // start(), since a host sends some writes twice, and not before the start's sample, since
   // the saved state has those already (a frame made before the start may follow it).
   void writeStamped(std::uint64_t sample, std::uint8_t reg, std::uint8_t value) {
-    if (sample < startedAt_ || (stamped_ && sample <= lastStamped_)) return;
-    stamped_ = true;
-    lastStamped_ = sample;
+    if (sample < firstStamped_) return;
+    firstStamped_ = sample + 1;
     write(sample, reg, value);
   }
   // Chip samples per output sample as a fraction off the nominal (kept within +/-1%), so
@@ -78,13 +77,12 @@ class ChipEngine {
   std::uint64_t lateWrites_ = 0;
   float peak_ = 0;
   std::vector<std::uint8_t> stateArea_;
-  std::uint64_t lastStamped_ = 0;
-  std::uint64_t startedAt_ = 0;
-  bool stamped_ = false;
+  // The earliest sample a stamped write may still have: the start's, then one after the last
+  // taken.
+  std::uint64_t firstStamped_ = 0;
   std::vector<std::int16_t> recorded_;
   std::size_t recordWanted_ = 0;
   std::uint64_t recordedFrom_ = 0;
-  bool recordStarted_ = false;
 };
 
 }  // namespace bravik::web
